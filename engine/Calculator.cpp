@@ -1,0 +1,434 @@
+#include "engine/Calculator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/Format.h"
+
+namespace vistello {
+
+namespace {
+constexpr char kDigitChars[] = "0123456789ABCDEF";
+constexpr char kPreviousValue[] = "(previous value)";
+// Keeps the entry text and `inputCount` bounded whatever a skin asks for.
+constexpr int kMaxZerosPerKey = 255;
+// A restored keystroke count above this is as good as any other positive one
+// and leaves room for later keys without signed overflow.
+constexpr std::int32_t kMaxRestoredCount = 1 << 24;
+
+bool IsOperatorSymbol(std::int32_t sym) { return sym == kSymNone || (sym >= kSymAdd && sym <= kSymDivide); }
+}  // namespace
+
+int Calculator::Digits() const { return std::clamp(host_.Skin().digitCount, 1, kCellCount); }
+
+int Calculator::EntryLength() const {
+  return static_cast<int>(s_.inputLetter.size()) - (s_.fpFlag ? 1 : 0);
+}
+
+std::string Calculator::OperandText() const {
+  return s_.inputCount > 0 ? s_.inputLetter : std::string(kPreviousValue);
+}
+
+std::string Calculator::SymbolPrefix(std::int32_t sym) {
+  switch (sym) {
+    case kSymAdd: return "+\t";
+    case kSymSubtract: return "-\t";
+    case kSymMultiply: return "*\t";
+    case kSymDivide: return "/\t";
+    default: return "\t";
+  }
+}
+
+// ---- entry ----
+
+bool Calculator::EnterDigit(int d) {
+  if (s_.inputCount > 0 && EntryLength() >= Digits()) return Refuse(), false;
+  if (ErrorOrOverflow()) return Refuse(), false;
+  if (s_.allClearTrigger) AllClear(true);
+  if (s_.inputLetter == "0" && !s_.fpFlag) s_.inputLetter.clear();
+  s_.clearPressed = false;
+  if (s_.inputCount == 0) s_.inputLetter.clear();
+  s_.inputLetter += kDigitChars[d & 15];
+  ++s_.inputCount;
+  return true;
+}
+
+bool Calculator::EnterPoint() {
+  if (ErrorOrOverflow()) return Refuse(), false;
+  if (s_.allClearTrigger) AllClear(true);
+  if (EntryLength() >= Digits()) return Refuse(), false;
+  s_.clearPressed = false;
+  s_.fpFlag = true;
+  s_.inputLetter += '.';
+  ++s_.inputCount;
+  return true;
+}
+
+bool Calculator::EnterZeros() {
+  int n = std::clamp(host_.Skin().zeroKeyCount, 0, kMaxZerosPerKey);
+  if (s_.inputCount > 0 && EntryLength() >= Digits()) return Refuse(), false;
+  if (ErrorOrOverflow()) return Refuse(), false;
+  if (s_.allClearTrigger) AllClear(true);
+  if (s_.inputLetter == "0" && !s_.fpFlag) {
+    s_.inputLetter.clear();
+    n = 1;
+  }
+  s_.clearPressed = false;
+  if (s_.inputCount == 0) s_.inputLetter.clear();
+  s_.inputLetter.append(static_cast<std::size_t>(n), '0');
+  s_.inputCount += n;
+  return true;
+}
+
+bool Calculator::ChangeSign() {
+  if (ErrorOrOverflow()) return Refuse(), false;
+  if (s_.inputCount > 0 && s_.inputLetter != "0" && !s_.inputLetter.empty()) {
+    if (s_.inputLetter[0] == '-') {
+      s_.inputLetter.erase(0, 1);
+    } else {
+      s_.inputLetter.insert(0, 1, '-');
+    }
+    s_.clearPressed = false;
+    return true;
+  }
+  return Refuse(), false;
+}
+
+void Calculator::ClearEntry(bool full) {
+  s_.cells.fill(kBlankCell);
+  // Values the display cannot use fall back to 12, the below-1 case included
+  // so that the cell written next always lies inside the table.
+  int& digits = host_.Skin().digitCount;
+  if (digits >= 24 || digits < 1) digits = 12;
+  if (full) {
+    s_.clearPressed = true;
+    s_.minus = false;
+    s_.inputLetter = "0";
+    s_.inputCount = 0;
+    s_.fpClmn = digits - 1;
+    s_.fpFlag = false;
+    s_.cells[static_cast<std::size_t>(digits - 1)] = 0;
+    s_.overflowRoundFlag = false;
+  }
+}
+
+void Calculator::AllClear(bool full) {
+  ClearEntry(full);
+  s_.clearPressed = false;
+  s_.allClearTrigger = false;
+  s_.prevValFlag = false;
+  if (full) {
+    s_.errorFlag = false;
+    journal_.JournalClear();
+    s_.answerVal = 0;
+    s_.inputVal = 0;
+    s_.inputSymbol = kSymNone;
+    s_.memVal.fill(0);
+  }
+}
+
+Calculator::Operand Calculator::CurrentOperand() {
+  if (s_.inputCount > 0) {
+    const ParsedNumber p = ParseNumber(s_.inputLetter);
+    if (p.malformed) host_.Beep(BeepKind::Parse);
+    if (p.infinite) host_.Beep(BeepKind::Parse);
+    return {p.value, false};
+  }
+  return {s_.inputVal, s_.prevValFlag};
+}
+
+// ---- evaluation ----
+
+void Calculator::DivideByZero() {
+  s_.errorFlag = true;
+  if (s_.answerVal >= 0) {
+    s_.answerVal = std::numeric_limits<Extended>::infinity();
+    journal_.JournalAdd("=\t+INF (!!ERROR!!)");
+  } else {
+    s_.answerVal = -std::numeric_limits<Extended>::infinity();
+    journal_.JournalAdd("=\t-INF (!!ERROR!!)");
+  }
+}
+
+bool Calculator::Evaluate(bool isEquals) {
+  const Operand op = CurrentOperand();
+  const Extended v = op.value;
+  s_.inputVal = v;
+  if (op.refused) return Refuse(), false;
+  const std::string x = OperandText();
+  switch (s_.inputSymbol) {
+    case kSymAdd: s_.answerVal = v + s_.answerVal; break;
+    case kSymSubtract: s_.answerVal = s_.answerVal - v; break;
+    case kSymMultiply: s_.answerVal = v * s_.answerVal; break;
+    case kSymDivide: break;
+    default: s_.answerVal = v; break;
+  }
+  journal_.JournalAdd(SymbolPrefix(s_.inputSymbol) + x);
+  if (s_.inputSymbol == kSymDivide) {
+    if (v != 0) {
+      s_.answerVal = s_.answerVal / v;
+    } else {
+      DivideByZero();
+    }
+  }
+  ShowResult();
+  s_.clearPressed = false;
+  s_.prevValFlag = !isEquals;
+  return true;
+}
+
+bool Calculator::Operator(std::int32_t op) {
+  if (ErrorOrOverflow()) return Refuse(), false;
+  s_.allClearTrigger = false;
+  if (s_.inputCount > 0) Evaluate(false);
+  s_.clearPressed = false;
+  s_.inputSymbol = op;
+  return true;
+}
+
+bool Calculator::Equals() {
+  if (ErrorOrOverflow()) return Refuse(), false;
+  if (!Evaluate(true)) return false;
+  if (!ErrorOrOverflow()) journal_.JournalAdd("=\t" + s_.inputLetter);
+  s_.allClearTrigger = host_.AutoClear();
+  return true;
+}
+
+bool Calculator::Percent() {
+  const Operand op = CurrentOperand();
+  s_.inputVal = op.value;
+  if (op.refused) return Refuse(), false;
+  const std::string x = OperandText();
+  const Extended p = s_.inputVal;
+  constexpr Extended kPercent = 0.01L;
+  Extended& a = s_.answerVal;
+  journal_.JournalAdd(SymbolPrefix(s_.inputSymbol) + x + "%");
+  switch (s_.inputSymbol) {
+    case kSymAdd: a = (a * p) * kPercent + a; break;
+    case kSymSubtract: a = a - (a * p) * kPercent; break;
+    case kSymMultiply: a = (a * p) * kPercent; break;
+    case kSymDivide:
+      if (p != 0) {
+        a = (a / p) * 100;
+      } else {
+        DivideByZero();
+      }
+      break;
+    default: a = p; break;
+  }
+  ShowResult();
+  s_.clearPressed = false;
+  s_.allClearTrigger = host_.AutoClear();
+  s_.prevValFlag = false;
+  return true;
+}
+
+bool Calculator::SquareRoot() {
+  const Operand op = CurrentOperand();
+  if (op.refused) return Refuse(), false;
+  Extended r = op.value;
+  const std::string x = OperandText();
+  journal_.JournalAdd(SymbolPrefix(s_.inputSymbol) + x);
+  switch (s_.inputSymbol) {
+    case kSymAdd: r = s_.answerVal + r; break;
+    case kSymSubtract: r = s_.answerVal - r; break;
+    case kSymMultiply: r = s_.answerVal * r; break;
+    case kSymDivide:
+      if (r == 0) {
+        s_.inputVal = 0;
+        DivideByZero();
+        ShowResult();
+        s_.clearPressed = false;
+        return true;
+      }
+      r = s_.answerVal / r;
+      break;
+    default: break;
+  }
+  journal_.JournalAdd("sqrt(" + FormatResult(r, Digits()).text + ")");
+  if (r >= 0) {
+    s_.inputVal = r;
+    s_.answerVal = std::sqrt(r);
+  } else {
+    host_.Beep(BeepKind::Refusal);
+    s_.errorFlag = true;
+    s_.answerVal = std::copysign(std::numeric_limits<Extended>::quiet_NaN(), Extended{-1});
+    journal_.JournalAdd("=\tNaN (!!ERROR!!)");
+  }
+  ShowResult();
+  s_.clearPressed = false;
+  s_.allClearTrigger = host_.AutoClear();
+  s_.prevValFlag = false;
+  return true;
+}
+
+bool Calculator::Clear() {
+  if (host_.Skin().doubleClearAllClear && s_.clearPressed) {
+    AllClear(true);
+    BuildDisplay();
+    host_.RepaintDisplay();
+    return true;
+  }
+  s_.clearPressed = true;
+  bool accepted = true;
+  if (s_.errorFlag) {
+    Refuse();
+    accepted = false;
+  } else if (s_.overflowRoundFlag) {
+    // The scaled value on the display becomes the operand a following "=" adopts.
+    s_.overflowRoundFlag = false;
+    s_.inputSymbol = kSymNone;
+    const ParsedNumber p = ParseNumber(s_.inputLetter);
+    if (p.malformed) host_.Beep(BeepKind::Parse);
+    if (p.infinite) host_.Beep(BeepKind::Parse);
+    s_.inputVal = p.value;
+  } else {
+    ClearEntry(true);
+  }
+  BuildDisplay();
+  host_.RepaintDisplay();
+  return accepted;
+}
+
+bool Calculator::PressButton(int code) {
+  SkinParams& skin = host_.Skin();
+  if (code < 0 || code >= kButtonCount || !skin.present[static_cast<std::size_t>(code)]) return false;
+  int n = skin.soundCount[static_cast<std::size_t>(code)];
+  bool accepted = true;
+  bool rebuild = true;
+  if (code <= 9) {
+    accepted = EnterDigit(code);
+  } else if (code <= 15) {
+    n = 0;  // hexadecimal digits do nothing, silently
+    rebuild = false;
+  } else {
+    switch (code) {
+      case kCodePoint:
+        if (s_.fpFlag) {
+          Refuse();
+          accepted = false;
+        } else {
+          accepted = EnterPoint();
+        }
+        break;
+      case kCodeAdd:
+      case kCodeSubtract:
+      case kCodeMultiply:
+      case kCodeDivide: accepted = Operator(kSymAdd + (code - kCodeAdd)); break;
+      case kCodeEquals: accepted = Equals(); break;
+      case kCodeAllClear: AllClear(true); break;
+      case kCodeClear: {
+        const bool becomesAllClear = skin.doubleClearAllClear && s_.clearPressed;
+        accepted = Clear();  // rebuilds and repaints itself, also when refused
+        rebuild = false;
+        if (becomesAllClear) {
+          code = kCodeAllClear;
+          n = skin.soundCount[kCodeAllClear];
+        }
+        break;
+      }
+      case kCodeSquareRoot: accepted = SquareRoot(); break;
+      case kCodeSignChange: accepted = ChangeSign(); break;
+      case kCodePercent: accepted = Percent(); break;
+      case kCodeZeros: accepted = EnterZeros(); break;
+      default: rebuild = false; break;  // sound only
+    }
+  }
+  if (!accepted) {
+    n = 0;
+  } else if (rebuild) {
+    BuildDisplay();
+    host_.RepaintDisplay();
+  }
+  if (n > 0 && !host_.SoundMute()) host_.PlayButtonSound(code, n);
+  return accepted;
+}
+
+// ---- display ----
+
+void Calculator::ShowResult() {
+  const FormattedResult r = FormatResult(s_.answerVal, Digits(), &s_.errorFlag);
+  s_.inputLetter = r.text;
+  if (r.overflow) s_.overflowRoundFlag = true;
+  s_.inputCount = 0;
+}
+
+void Calculator::BuildDisplay() {
+  const bool savedError = s_.errorFlag;
+  s_.cells.fill(kBlankCell);
+  if (s_.inputLetter.empty()) {
+    s_.minus = false;
+    s_.inputLetter = "0";
+  }
+  s_.minus = false;
+  s_.fpClmn = 0;
+  s_.fpFlag = false;
+  s_.errorFlag = true;
+  const int d = Digits();
+  const std::string& t = s_.inputLetter;
+  if (t == "+INF" || t == "-INF") {
+    s_.minus = t[0] == '-';
+    s_.fpClmn = -1;
+    s_.cells[static_cast<std::size_t>(d - 1)] = kGlyphInfinity;
+    return;
+  }
+  if (t == "NAN" || t == "+NAN" || t == "-NAN") {
+    s_.minus = t[0] == '-';
+    s_.fpClmn = -1;
+    s_.cells.fill(kGlyphE);
+    return;
+  }
+  s_.errorFlag = savedError;
+  int n = 0;
+  // The walk ends once the digit cells are full, whatever the text holds, so
+  // a long or odd restored text never runs past the cell table.
+  for (std::size_t i = 0; i < t.size() && n < d; ++i) {
+    const char c = t[i];
+    if (c == '-') {
+      s_.minus = true;
+    } else if (c == '.') {
+      s_.fpClmn = n > 0 ? n - 1 : 0;
+      s_.fpFlag = true;
+    } else if (c == 'e') {
+      std::uint8_t g = kGlyphE;
+      if (i + 1 < t.size() && t[i + 1] == '+') {
+        g = kGlyphEPlus;
+        ++i;
+      } else if (i + 1 < t.size() && t[i + 1] == '-') {
+        g = kGlyphEMinus;
+        ++i;
+      }
+      s_.cells[static_cast<std::size_t>(n++)] = g;
+    } else if (c >= '0' && c <= '9') {
+      s_.cells[static_cast<std::size_t>(n++)] = static_cast<std::uint8_t>(c - '0');
+    }
+  }
+  if (n < d) {
+    const int shift = d - n;
+    for (int i = n - 1; i >= 0; --i) s_.cells[static_cast<std::size_t>(i + shift)] = s_.cells[static_cast<std::size_t>(i)];
+    for (int i = 0; i < shift; ++i) s_.cells[static_cast<std::size_t>(i)] = kBlankCell;
+    if (s_.fpFlag) s_.fpClmn += shift;
+  }
+}
+
+void Calculator::Restore(bool keepSaved) {
+  // A settings file may carry anything. Values that would index a table
+  // are corrected here: an unknown operator becomes none, a negative
+  // keystroke count means no entry in progress, and a huge one is capped.
+  // `fpClmn`, `fpFlag`, `minus` and `cells` are rewritten by BuildDisplay,
+  // whose walk is bounded by the cell table, so the text is kept as read.
+  if (!IsOperatorSymbol(s_.inputSymbol)) s_.inputSymbol = kSymNone;
+  s_.inputCount = std::clamp(s_.inputCount, std::int32_t{0}, kMaxRestoredCount);
+  AllClear(!keepSaved);
+  BuildDisplay();
+}
+
+std::string Calculator::CopyText() const {
+  if (s_.inputCount > 0) return s_.inputLetter;
+  // A zero copies as "0" whatever its sign bit.
+  if (s_.answerVal == 0) return "0";
+  return TrimNumber(FormatF(s_.answerVal, 32));
+}
+
+}  // namespace vistello

@@ -1,0 +1,140 @@
+// The desk calculator: one accumulator, one pending operator, entry held as
+// text, display model rebuilt from that text after every accepted key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/Extended.h"
+#include "engine/Journal.h"
+
+namespace vistello {
+
+constexpr int kButtonCount = 48;
+constexpr int kCellCount = 37;
+constexpr std::uint8_t kBlankCell = 255;
+
+// Button codes with a meaning of their own.
+enum ButtonCode : int {
+  kCodePoint = 16, kCodeAdd = 17, kCodeSubtract = 18, kCodeMultiply = 19, kCodeDivide = 20,
+  kCodeEquals = 21, kCodeAllClear = 22, kCodeClear = 23, kCodeSquareRoot = 24,
+  kCodeSignChange = 30, kCodePercent = 31, kCodeZeros = 32,
+};
+
+// Pending operators; also the operator glyph codes.
+enum OperatorSymbol : std::int32_t { kSymNone = 0, kSymAdd = 26, kSymSubtract = 27, kSymMultiply = 28, kSymDivide = 29 };
+
+// Display glyph codes beyond the digits.
+enum Glyph : std::uint8_t {
+  kGlyphPoint = 16, kGlyphMinus = 17, kGlyphE = 18, kGlyphEPlus = 19, kGlyphEMinus = 20,
+  kGlyphInfinity = 21, kGlyphError = 30, kGlyphOverflow = 31,
+};
+
+struct CalculatorState {
+  Extended inputVal = 0;
+  Extended answerVal = 0;
+  bool errorFlag = false;
+  bool overflowRoundFlag = false;
+  bool allClearTrigger = false;
+  bool prevValFlag = false;
+  std::int32_t inputCount = 0;
+  std::string inputLetter = "0";
+  std::int32_t inputSymbol = kSymNone;
+  std::int32_t fpClmn = 0;
+  bool fpFlag = false;
+  bool minus = false;
+  std::array<Extended, 8> memVal{};
+  std::array<std::uint8_t, kCellCount> cells{};
+  bool clearPressed = false;  // not persisted
+};
+
+// What the current skin tells the engine. The engine corrects `digitCount`
+// when an entry is cleared, as the skin's value may be out of the usable range.
+struct SkinParams {
+  int digitCount = 12;
+  int zeroKeyCount = 2;
+  bool doubleClearAllClear = false;
+  std::array<bool, kButtonCount> present{};
+  std::array<std::uint8_t, kButtonCount> soundCount{};
+};
+
+enum class BeepKind {
+  Refusal,  // a refused key (and a negative radicand)
+  Parse,    // an operand text that is malformed or infinite
+};
+
+// Everything outside the engine that the engine talks to.
+class CalcHost {
+ public:
+  virtual ~CalcHost() = default;
+  virtual void Beep(BeepKind kind) = 0;
+  virtual void RepaintDisplay() = 0;
+  virtual void PlayButtonSound(int code, int n) = 0;
+  virtual SkinParams& Skin() = 0;
+  virtual bool AutoClear() const = 0;
+  virtual bool SoundMute() const = 0;
+};
+
+class Calculator {
+ public:
+  explicit Calculator(CalcHost& host) : host_(host) {}
+
+  CalculatorState& State() { return s_; }
+  const CalculatorState& State() const { return s_; }
+  Journal& GetJournal() { return journal_; }
+  const Journal& GetJournal() const { return journal_; }
+
+  // The single entry point of keys and button clicks. Returns false when the
+  // key was refused (or names no button of the skin).
+  bool PressButton(int code);
+
+  // Entry.
+  bool EnterDigit(int d);
+  bool EnterPoint();
+  bool EnterZeros();
+  bool ChangeSign();
+  void ClearEntry(bool full);
+  void AllClear(bool full);
+  struct Operand {
+    Extended value;
+    bool refused;
+  };
+  Operand CurrentOperand();
+
+  // Evaluation.
+  bool Evaluate(bool isEquals);
+  bool Operator(std::int32_t op);
+  bool Equals();
+  bool Percent();
+  bool SquareRoot();
+  bool Clear();
+
+  // Display.
+  void ShowResult();
+  void BuildDisplay();
+
+  // Start-up: makes a state read from settings safe, then keeps it
+  // (`keepSaved`) or clears all; the display is rebuilt either way.
+  void Restore(bool keepSaved);
+
+  // The text the copy command puts on the clipboard.
+  std::string CopyText() const;
+
+  // The digit count in use, limited to the cell table.
+  int Digits() const;
+
+ private:
+  int EntryLength() const;
+  std::string OperandText() const;
+  static std::string SymbolPrefix(std::int32_t sym);
+  void DivideByZero();
+  void Refuse() { host_.Beep(BeepKind::Refusal); }
+  bool ErrorOrOverflow() const { return s_.errorFlag || s_.overflowRoundFlag; }
+
+  CalcHost& host_;
+  CalculatorState s_;
+  Journal journal_;
+};
+
+}  // namespace vistello

@@ -1,0 +1,139 @@
+#include "engine/Extended.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace vistello {
+
+namespace {
+constexpr int kBias = 16383;
+constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+}  // namespace
+
+ExtendedBytes ToStoredBytes(Extended v) {
+  std::uint64_t mant = 0;
+  unsigned exp = 0;
+  const bool neg = std::signbit(v);
+  if (std::isnan(v)) {
+    exp = 0x7FFF;
+    mant = kIntegerBit | (kIntegerBit >> 1);  // quiet NaN; payloads are not kept
+  } else if (std::isinf(v)) {
+    exp = 0x7FFF;
+    mant = kIntegerBit;
+  } else if (v != 0) {
+    int e = 0;
+    const Extended f = std::frexp(std::fabs(v), &e);  // f in [0.5, 1)
+    const int biased = e - 1 + kBias;
+    if (biased >= 1) {
+      exp = static_cast<unsigned>(biased);
+      mant = static_cast<std::uint64_t>(std::ldexp(f, 64));
+    } else {  // subnormal: exponent field 0, scale 2^(1 - bias - 63)
+      mant = static_cast<std::uint64_t>(std::ldexp(std::fabs(v), kBias - 1 + 63));
+    }
+  }
+  const unsigned se = (neg ? 0x8000u : 0u) | exp;
+  ExtendedBytes b{};
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(mant >> (8 * i));
+  b[8] = static_cast<std::uint8_t>(se);
+  b[9] = static_cast<std::uint8_t>(se >> 8);
+  return b;
+}
+
+Extended FromStoredBytes(const ExtendedBytes& b) {
+  std::uint64_t mant = 0;
+  for (int i = 0; i < 8; ++i) mant |= std::uint64_t{b[i]} << (8 * i);
+  const unsigned se = b[8] | (unsigned{b[9]} << 8);
+  const bool neg = (se & 0x8000u) != 0;
+  const int exp = static_cast<int>(se & 0x7FFFu);
+  Extended v;
+  if (exp == 0x7FFF) {
+    v = (mant << 1) == 0 ? std::numeric_limits<Extended>::infinity()
+                         : std::numeric_limits<Extended>::quiet_NaN();
+  } else if (exp == 0) {
+    v = std::ldexp(static_cast<Extended>(mant), 1 - kBias - 63);
+  } else {
+    v = std::ldexp(static_cast<Extended>(mant), exp - kBias - 63);
+  }
+  return neg ? -std::fabs(v) : std::fabs(v);
+}
+
+namespace {
+
+std::string NonFinite(Extended v) {
+  std::string s = std::signbit(v) ? "-" : "+";
+  s += std::isnan(v) ? "NAN" : "INF";
+  return s;
+}
+
+std::string Print(Extended v, std::chars_format fmt, int precision) {
+  if (!std::isfinite(v)) return NonFinite(v);
+  if (precision < 0) precision = 0;
+  // Fixed notation of the largest extended value needs 4933 integer digits.
+  char buf[5120 + 64];
+  if (precision > 5120) precision = 5120;
+  auto r = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
+  if (r.ec != std::errc{}) return NonFinite(v);  // cannot happen with this buffer
+  return std::string(buf, r.ptr);
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::string FormatG(Extended v, int precision) {
+  return Print(v, std::chars_format::general, precision);
+}
+
+std::string FormatF(Extended v, int decimals) {
+  return Print(v, std::chars_format::fixed, decimals);
+}
+
+ParsedNumber ParseNumber(std::string_view text) {
+  ParsedNumber out;
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool neg = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    neg = text[i] == '-';
+    ++i;
+  }
+  const char* first = text.data() + i;
+  const char* last = text.data() + text.size();
+  std::chars_format fmt = std::chars_format::general;
+  if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    fmt = std::chars_format::hex;
+    first += 2;
+  }
+  Extended v = 0;
+  std::from_chars_result r{first, std::errc::invalid_argument};
+  // from_chars would take a second sign; strtold does not.
+  if (first < last && *first != '-' && *first != '+') r = std::from_chars(first, last, v, fmt);
+  if (r.ec == std::errc::invalid_argument) {
+    if (fmt == std::chars_format::hex) {  // "0x" with no hex digits: strtold reads the "0"
+      out.malformed = true;
+      out.value = neg ? -0.0L : 0.0L;
+      return out;
+    }
+    out.malformed = !text.empty();  // nothing converted: the whole text is left
+    out.value = 0;
+    return out;
+  }
+  if (r.ec == std::errc::result_out_of_range) {
+    // strtold gives HUGE_VALL on overflow and 0 on underflow; the exponent's
+    // sign tells which.
+    bool tiny = false;
+    for (const char* p = first; p < r.ptr; ++p) {
+      if ((*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P') && p + 1 < r.ptr && p[1] == '-') tiny = true;
+    }
+    v = tiny ? 0.0L : std::numeric_limits<Extended>::infinity();
+  }
+  out.value = neg ? -v : v;
+  out.malformed = r.ptr != last;
+  out.infinite = std::isinf(out.value);
+  return out;
+}
+
+}  // namespace vistello

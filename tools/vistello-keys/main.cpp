@@ -1,0 +1,170 @@
+// Headless console over the calculator engine, for scripts and regression
+// tests: key tokens on stdin, one JSON line per key on stdout.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/Calculator.h"
+#include "tools/vistello-keys/Tokens.h"
+
+namespace {
+
+using vistello::BeepKind;
+using vistello::CalcHost;
+using vistello::Calculator;
+using vistello::SkinParams;
+
+class ConsoleHost : public CalcHost {
+ public:
+  SkinParams skin;
+  bool autoClear = false;
+  int beeps = 0;
+
+  void Beep(BeepKind) override { ++beeps; }
+  void RepaintDisplay() override {}
+  void PlayButtonSound(int, int) override {}
+  SkinParams& Skin() override { return skin; }
+  bool AutoClear() const override { return autoClear; }
+  bool SoundMute() const override { return true; }
+};
+
+void AppendJsonString(std::string& out, const std::string& s) {
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+const char* OpName(int sym) {
+  switch (sym) {
+    case 26: return "\"+\"";
+    case 27: return "\"-\"";
+    case 28: return "\"*\"";
+    case 29: return "\"/\"";
+    default: return "null";
+  }
+}
+
+bool ParseInt(const char* s, long min, long max, int& out) {
+  if (!s || !*s) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+int Usage(const char* msg) {
+  std::fprintf(stderr, "vistello-keys: %s\n", msg);
+  std::fprintf(stderr,
+               "usage: vistello-keys [--digits N] [--zeros N] [--double-clear] [--auto-clear] < keys\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ConsoleHost host;
+  host.skin.present.fill(true);
+  host.skin.soundCount.fill(0);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--digits") {
+      if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, 1, INT_MAX, host.skin.digitCount))
+        return Usage("--digits takes a whole number of 1 or more");
+    } else if (a == "--zeros") {
+      if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, 0, INT_MAX, host.skin.zeroKeyCount))
+        return Usage("--zeros takes a whole number of 0 or more");
+    } else if (a == "--double-clear") {
+      host.skin.doubleClearAllClear = true;
+    } else if (a == "--auto-clear") {
+      host.autoClear = true;
+    } else {
+      return Usage(("unknown argument: " + a).c_str());
+    }
+  }
+
+  const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  std::vector<char> keys;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const char c = input[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') continue;
+    if (vistello::TokenButtonCode(c) < 0) {
+      std::fprintf(stderr, "vistello-keys: invalid key token at byte %zu: 0x%02x\n", i,
+                   static_cast<unsigned>(static_cast<unsigned char>(c)));
+      return 2;
+    }
+    keys.push_back(c);
+  }
+
+  Calculator calc(host);
+  calc.AllClear(true);
+  calc.BuildDisplay();
+
+  std::string out;
+  for (char key : keys) {
+    host.beeps = 0;
+    const bool accepted = calc.PressButton(vistello::TokenButtonCode(key));
+    const auto& s = calc.State();
+    out.clear();
+    out += "{\"key\":";
+    AppendJsonString(out, std::string(1, key));
+    out += ",\"accepted\":";
+    out += accepted ? "true" : "false";
+    out += ",\"beeps\":" + std::to_string(host.beeps);
+    out += ",\"text\":";
+    AppendJsonString(out, s.inputLetter);
+    out += ",\"cells\":[";
+    const int d = calc.Digits();
+    for (int i = 0; i < d; ++i) {
+      if (i) out += ',';
+      out += std::to_string(s.cells[static_cast<std::size_t>(i)]);
+    }
+    out += "],\"minus\":";
+    out += s.minus ? "true" : "false";
+    out += ",\"point\":";
+    out += s.fpFlag ? std::to_string(s.fpClmn) : std::string("null");
+    out += ",\"op\":";
+    out += OpName(s.inputSymbol);
+    out += ",\"error\":";
+    out += s.errorFlag ? "true" : "false";
+    out += ",\"overflow\":";
+    out += s.overflowRoundFlag ? "true" : "false";
+    out += ",\"copy\":";
+    AppendJsonString(out, calc.CopyText());
+    out += "}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  out = "{\"journal\":[";
+  bool first = true;
+  for (const auto& line : calc.GetJournal().Lines()) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonString(out, line);
+  }
+  out += "]}\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
