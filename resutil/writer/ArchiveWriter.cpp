@@ -1,0 +1,209 @@
+#include "resutil/writer/ArchiveWriter.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "resutil/Aes.h"
+#include "resutil/ArchiveKey.h"
+#include "resutil/SubtractiveRandom.h"
+
+namespace vistello {
+
+namespace {
+
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void PutLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutLe64(std::uint8_t* p, std::uint64_t v) {
+  PutLe32(p, static_cast<std::uint32_t>(v));
+  PutLe32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+constexpr std::uint32_t kCheckMaskA = 0x6D54D8AAu;  // bits taken from H8
+constexpr std::uint32_t kCheckMaskB = 0x92AB2755u;  // bits taken from H16
+
+struct Cipher {
+  AesKeyState key;
+  AesCipherState cipher;
+};
+
+// Enciphers a content piece as the entry mode says.
+void EncipherContent(const Cipher& c, int mode, std::uint32_t chunkSize, std::uint32_t periodMask,
+                     std::uint8_t* data, std::size_t size) {
+  switch (mode) {
+    case 1:
+      CtrAt(&c.cipher, &c.key, data, 0, static_cast<std::uint32_t>(std::min<std::size_t>(size, kModeOneSpan)), data);
+      break;
+    case 2:
+      for (std::size_t at = 0; at < size; at += chunkSize) {
+        if (((at / chunkSize) & periodMask) != 0) continue;
+        const std::size_t n = std::min<std::size_t>(chunkSize, size - at);
+        CtrAt(&c.cipher, &c.key, data + at, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(n), data + at);
+      }
+      break;
+    case 3:
+      CtrAt(&c.cipher, &c.key, data, 0, static_cast<std::uint32_t>(size), data);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+ArchiveWriter::ArchiveWriter(ArchiveWriterOptions options) : options_(options) {}
+
+int ArchiveWriter::AddType(std::uint32_t fourcc) {
+  types_.push_back(Type{fourcc, {}});
+  return static_cast<int>(types_.size() - 1);
+}
+
+int ArchiveWriter::AddEntry(int typeIndex, ArchiveEntry entry) {
+  if (typeIndex < 0 || static_cast<std::size_t>(typeIndex) >= types_.size()) {
+    throw std::invalid_argument("archive writer: no such type index");
+  }
+  auto& entries = types_[static_cast<std::size_t>(typeIndex)].entries;
+  entries.push_back(std::move(entry));
+  return static_cast<int>(entries.size() - 1);
+}
+
+std::vector<std::uint8_t> ArchiveWriter::Build() const {
+  const ArchiveWriterOptions& o = options_;
+  const std::uint32_t chunkSize = 256u << ((o.layout >> 2) & 7);
+  const std::uint32_t periodMask = (2u << (o.layout & 3)) - 1;
+  Cipher cipher;
+  if (o.keySeed != 0) {
+    const ArchiveKey key = DeriveArchiveKey(static_cast<std::int32_t>(o.keySeed));
+    SetKey(&cipher.key, 1, 256, key.key.data());
+    SetMode(&cipher.cipher, kAesModeCounter, key.counterBase.data());
+  }
+  SubtractiveRandom noise;
+  noise.SeedRandom(static_cast<std::int32_t>(o.noiseSeed == 0 ? 1 : o.noiseSeed & 0x3FFFFFFF));
+  auto noiseWord = [&noise] {
+    return static_cast<std::uint32_t>(noise.Draw()) ^ (static_cast<std::uint32_t>(noise.Draw()) << 16);
+  };
+
+  std::vector<std::uint8_t> out(kArchiveHeaderSize, 0);
+
+  // Data area; directory entries collected alongside.
+  std::vector<std::vector<std::uint8_t>> tables;
+  for (const Type& type : types_) {
+    std::vector<std::uint8_t> table(type.entries.size() * kDirEntrySize, 0);
+    for (std::size_t e = 0; e < type.entries.size(); ++e) {
+      const ArchiveEntry& entry = type.entries[e];
+      if (entry.mode > 3) throw std::invalid_argument("archive writer: mode must be 0-3");
+      if (entry.subChunks.size() > 255) throw std::invalid_argument("archive writer: more than 255 sub-chunks");
+      if (entry.tail.size() > 255) throw std::invalid_argument("archive writer: tail over 255 bytes");
+      const std::size_t entryStart = out.size();
+      for (const ArchiveSubChunk& sub : entry.subChunks) {
+        if (sub.data.size() > 255) throw std::invalid_argument("archive writer: sub-chunk data over 255 bytes");
+        std::uint8_t header[kSubChunkHeaderSize] = {};
+        PutLe32(header, sub.tag);
+        header[4] = static_cast<std::uint8_t>(sub.data.size());
+        header[5] = sub.padLength;
+        out.insert(out.end(), header, header + kSubChunkHeaderSize);
+        out.insert(out.end(), sub.data.begin(), sub.data.end());
+        out.insert(out.end(), sub.padLength, 0);
+      }
+      const std::size_t prefixSize = out.size() - entryStart;
+      if (prefixSize > 0xFFFF) throw std::invalid_argument("archive writer: sub-chunk area over 65535 bytes");
+      const std::size_t contentStart = out.size();
+      out.insert(out.end(), entry.content.begin(), entry.content.end());
+      if (o.keySeed != 0) {
+        EncipherContent(cipher, entry.mode, chunkSize, periodMask, out.data() + contentStart, entry.content.size());
+      }
+      out.insert(out.end(), entry.tail.begin(), entry.tail.end());
+      const std::uint64_t storedSize = out.size() - entryStart;
+
+      std::uint8_t* d = table.data() + e * kDirEntrySize;
+      PutLe32(d, entry.id);
+      PutLe64(d + 4, entryStart - kArchiveHeaderSize);
+      PutLe32(d + 12, static_cast<std::uint32_t>(storedSize));
+      PutLe16(d + 16, static_cast<std::uint16_t>(storedSize >> 32));
+      d[18] = entry.mode;
+      PutLe16(d + 20, static_cast<std::uint16_t>(prefixSize));
+      d[22] = static_cast<std::uint8_t>(entry.subChunks.size());
+      d[23] = static_cast<std::uint8_t>(entry.tail.size());
+    }
+    tables.push_back(std::move(table));
+  }
+  const std::uint64_t dataSize = out.size() - kArchiveHeaderSize;
+
+  // Directory: header, type records, entry tables; each piece its own stream.
+  auto encipher = [&](std::uint8_t* p, std::size_t n) {
+    if (o.keySeed != 0) CtrStream(&cipher.cipher, &cipher.key, p, static_cast<std::int64_t>(n), p);
+  };
+  std::uint8_t dirHeader[kDirectoryHeaderSize] = {};
+  PutLe64(dirHeader + 8, dataSize);
+  PutLe32(dirHeader + 16, static_cast<std::uint32_t>(types_.size()));
+  encipher(dirHeader, sizeof dirHeader);
+  out.insert(out.end(), dirHeader, dirHeader + sizeof dirHeader);
+  std::uint64_t dirSize = 0;
+  for (const Type& type : types_) {
+    std::uint8_t record[kTypeRecordSize] = {};
+    PutLe32(record, type.fourcc);
+    PutLe32(record + 4, static_cast<std::uint32_t>(type.entries.size()));
+    encipher(record, sizeof record);
+    out.insert(out.end(), record, record + sizeof record);
+    dirSize += kTypeRecordSize;
+  }
+  for (auto& table : tables) {
+    encipher(table.data(), table.size());
+    out.insert(out.end(), table.begin(), table.end());
+    dirSize += table.size();
+  }
+
+  // Archive header and trailer. With a check word, H8 and H16 carry the bits of
+  // seed2 (the check word XOR seed2 under complementary masks).
+  std::uint32_t h[7];
+  for (auto& w : h) w = noiseWord();
+  h[0] = kArchiveMagic;
+  std::uint32_t checkWord = 0;
+  std::uint32_t storedTag = o.ownerTag;
+  std::uint32_t storedMagic = o.magic;
+  if (o.checkWord) {
+    std::uint32_t seed2 = noiseWord() & 0x3FFFFFFF;
+    if (seed2 == 0) seed2 = 1;
+    checkWord = CheckWordFor(static_cast<std::int32_t>(seed2));
+    h[2] = ((checkWord ^ seed2) & kCheckMaskA) | (h[2] & kCheckMaskB);
+    h[4] = ((checkWord ^ seed2) & kCheckMaskB) | (h[4] & kCheckMaskA);
+    storedMagic = o.magic ^ h[2] ^ h[6];
+    storedTag = o.ownerTag ^ h[4] ^ h[0];
+  }
+  for (int i = 0; i < 7; ++i) PutLe32(out.data() + 4 * i, h[i]);
+
+  std::uint8_t trailer[kTrailerSize] = {};
+  PutLe32(trailer + 20, o.keySeed);
+  PutLe32(trailer + 40, checkWord);
+  trailer[46] = o.layout;
+  PutLe32(trailer + 48, storedTag);
+  PutLe32(trailer + 52, storedMagic);
+  PutLe64(trailer + 56, dirSize);
+  out.insert(out.end(), trailer, trailer + kTrailerSize);
+  return out;
+}
+
+bool WriteArchiveFile(const std::string& path, const std::vector<std::uint8_t>& archive,
+                      const std::string& prefixFile) {
+  std::vector<char> prefix;
+  if (!prefixFile.empty()) {
+    std::ifstream in(prefixFile, std::ios::binary);
+    if (!in) return false;
+    prefix.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+  out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace vistello
