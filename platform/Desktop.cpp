@@ -1,0 +1,45 @@
+#include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+#if QT_CONFIG(xcb)
+#include "platform/X11Compositor.h"
+#endif
+
+namespace vistello::platform {
+namespace {
+
+QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+// The desktop has one bell; both beeps ring it.
+void ErrorBeep() { QApplication::beep(); }
+void StandardBeep() { QApplication::beep(); }
+
+void ShowMessage(QWidget* parent, MessageKind kind, std::string_view text) {
+  const bool error = kind == MessageKind::Error;
+  QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(error ? kErrorCaption : kWarningCaption),
+                  FromUtf8(text), QMessageBox::Ok, parent);
+  // Not translated: the dialogs read the same in every locale.
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.exec();
+}
+
+bool WindowSystemComposites() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform.startsWith(QLatin1String("wayland"))) return true;
+#if QT_CONFIG(xcb)
+  if (platform == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection()) return CompositorRunning(x11->connection(), DefaultScreenNumber());
+  }
+#endif
+  return false;
+}
+
+}  // namespace vistello::platform

@@ -1,0 +1,31 @@
+// The desktop services of the shell: message dialogs, beeps and whether the
+// window system composites translucent windows. Needs the Qt application
+// object.
+#pragma once
+
+#include <string_view>
+
+class QWidget;
+
+namespace vistello::platform {
+
+enum class MessageKind { Error, Warning };
+
+// The dialog captions, as the user sees them.
+inline constexpr std::string_view kErrorCaption = "エラー";
+inline constexpr std::string_view kWarningCaption = "警告";
+
+// The beep that precedes every error or warning dialog.
+void ErrorBeep();
+// The beep of a refused calculator key.
+void StandardBeep();
+
+// A modal dialog with one "OK" button, captioned "エラー" or "警告"; returns
+// when the user closes it. `text` is UTF-8.
+void ShowMessage(QWidget* parent, MessageKind kind, std::string_view text);
+
+// True when translucent windows are composited: an X11 compositing manager
+// owns the _NET_WM_CM_S<screen> selection, or the session is Wayland.
+bool WindowSystemComposites();
+
+}  // namespace vistello::platform

@@ -1,0 +1,36 @@
+// Whole-file reads and the atomic replacement of a file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vistello::platform {
+
+enum class ReadStatus {
+  Ok,
+  Missing,     // no such file (or a dangling link)
+  Unreadable,  // not a regular file, no permission, an I/O error
+  TooLarge,    // larger than the caller's limit
+};
+
+// Reads a regular file whole. Never blocks on a FIFO or device standing in
+// the file's place: such files are refused as unreadable.
+ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::string& out);
+
+// True when `path` can take a save: an existing file must be a regular file
+// that opens for writing, a missing one needs a writable directory. Nothing
+// is created or changed.
+bool CanReplaceFile(const std::string& path);
+
+// Writes `bytes` to a new file in the same directory, flushes it to the disk
+// and renames it over `path`, so that a crash or a failed write leaves either
+// the old file or the new one, never a mixture. An existing file keeps its
+// permission bits; a link is followed and its target replaced.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The directory part of a path ("." for a bare name) and the last component.
+std::string DirectoryOf(std::string_view path);
+std::string FileNameOf(std::string_view path);
+
+}  // namespace vistello::platform
