@@ -5,6 +5,7 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -361,9 +362,20 @@ bool ExpandRowTo32(int depth, const std::uint8_t* in, std::uint8_t* out, int wid
         PutPixel(out + 4 * x, Widen5(v & 31), Widen6((v >> 5) & 63), Widen5(v >> 11));
       }
       return true;
-    case 24:
-      for (int x = 0; x < width; ++x) PutPixel(out + 4 * x, in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+    case 24: {
+      int x = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time (the fourth belongs to the next pixel and is replaced by alpha).
+        for (; x + 1 < width; ++x) {
+          std::uint32_t v;
+          std::memcpy(&v, in + 3 * x, 4);
+          v |= 0xFF000000u;
+          std::memcpy(out + 4 * x, &v, 4);
+        }
+      }
+      for (; x < width; ++x) PutPixel(out + 4 * x, in[3 * x], in[3 * x + 1], in[3 * x + 2]);
       return true;
+    }
     default: return false;
   }
 }

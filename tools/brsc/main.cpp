@@ -1,4 +1,5 @@
 // brsc: lists, extracts and packs the calculator's resource archives.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -7,7 +8,10 @@
 
 #include "resutil/ResArchive.h"
 #include "resutil/writer/ArchiveWriter.h"
+#include "resutil/writer/GraphicWriter.h"
+#include "skin/Graphic.h"
 #include "tools/brsc/Manifest.h"
+#include "tools/brsc/SkinCommands.h"
 
 namespace {
 
@@ -20,7 +24,10 @@ constexpr const char* kUsage =
     "usage: brsc list ARCHIVE\n"
     "       brsc cat ARCHIVE TYPE ID\n"
     "       brsc subchunk ARCHIVE TYPE ID TAG\n"
-    "       brsc pack MANIFEST OUT [--key-seed N] [--layout N] [--append-to FILE] [--no-check-word]\n";
+    "       brsc picture ARCHIVE ID OUT.png\n"
+    "       brsc pack MANIFEST OUT [--key-seed N] [--layout N] [--append-to FILE] [--no-check-word]\n"
+    "       brsc pack-skins SKINS_DIR OUT [--append-to FILE]\n"
+    "       brsc check ARCHIVE\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -125,6 +132,35 @@ int SubChunk(const std::string& path, const std::string& type, const std::string
   return WriteOut(data, length) && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Pictures keep premultiplied colour where alpha is partial; a PNG holds straight colour.
+void Unpremultiply(std::uint8_t* row, int width) {
+  for (int x = 0; x < width; ++x) {
+    std::uint8_t* p = row + 4 * x;
+    const unsigned a = p[3];
+    if (a == 0 || a == 255) continue;
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
+  }
+}
+
+int Picture(const std::string& path, const std::string& id, const std::string& out) {
+  ResArchive archive;
+  int t = 0, e = 0;
+  if (!Open(archive, path) || !Locate(archive, "CCGf", id, t, e)) return 1;
+  DirectBmp picture;
+  if (!skin::LoadGraphic(archive, {t, e}, picture, true, false)) {
+    std::fprintf(stderr, "brsc: CCGf %s: not a readable picture\n", id.c_str());
+    return 1;
+  }
+  for (int y = 0; y < picture.Height(); ++y) Unpremultiply(picture.Row(y), picture.Width());
+  std::string error;
+  const std::uint8_t* first = picture.Height() > 0 ? picture.Row(0) : nullptr;
+  if (!WritePngBgra(out, picture.Width(), picture.Height(), first, picture.Stride(), error)) {
+    std::fprintf(stderr, "brsc: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int Pack(const std::vector<std::string>& args) {
   ArchiveWriterOptions options;
   std::string appendTo;
@@ -180,6 +216,9 @@ int main(int argc, char** argv) {
   if (command == "list" && args.size() == 2) return List(args[1]);
   if (command == "cat" && args.size() == 4) return Cat(args[1], args[2], args[3]);
   if (command == "subchunk" && args.size() == 5) return SubChunk(args[1], args[2], args[3], args[4]);
+  if (command == "picture" && args.size() == 4) return Picture(args[1], args[2], args[3]);
   if (command == "pack" && args.size() >= 3) return Pack({args.begin() + 1, args.end()});
+  if (command == "pack-skins") return brsc::PackSkinsCommand({args.begin() + 1, args.end()});
+  if (command == "check" && args.size() == 2) return brsc::CheckCommand(args[1]);
   return Usage();
 }

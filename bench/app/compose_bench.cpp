@@ -1,0 +1,148 @@
+// Composition of the largest default skin: the whole window (after a skin
+// load), the display (after every key) and one button (a press), against a
+// plain copy of the whole window as the reference in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/Compose.h"
+#include "app/Surface.h"
+#include "skin/ArchiveSource.h"
+#include "skin/InitData.h"
+#include "skin/SkinLoader.h"
+#include "skin/SkinPictureSet.h"
+
+namespace vistello::bench {
+namespace {
+
+class Quiet : public skin::MessageSink, public skin::SkinHooks {
+ public:
+  void ShowMessage(skin::MessageKind, std::string_view text) override {
+    std::fprintf(stderr, "skin message: %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+};
+
+struct Window {
+  ResArchive archive;
+  skin::ArchiveSource source{archive};
+  skin::SkinPictureSet pictures{archive};
+  Quiet quiet;
+  skin::SkinLoader loader{source, pictures, quiet, quiet};
+  skin::InitData init;
+  app::CompositionSurface surface;
+  DirectBmp back;
+  CalculatorState state;
+  Rect whole;
+  std::string label;
+
+  app::Scene Scene() const { return {loader.Geometry(), loader.Buttons(), pictures, state, loader.Geometry().digitCount}; }
+};
+
+// The largest skin of the default archive, loaded once.
+Window* Largest() {
+  static std::unique_ptr<Window> window = [] {
+    auto w = std::make_unique<Window>();
+    // The archive the build packs from skins/.
+    if (w->source.Open(VISTELLO_DEFAULT_ARCHIVE) != 0) {
+      std::fprintf(stderr, "cannot open %s\n", VISTELLO_DEFAULT_ARCHIVE);
+      std::exit(1);
+    }
+    std::vector<skin::CatalogueItem> catalogue;
+    if (skin::LoadInitData(w->source, w->init, catalogue) != skin::InitCheck::Ok) std::exit(1);
+    w->source.Release();
+    w->loader.SetInitData(&w->init);
+    int best = -1;
+    long bestArea = -1;
+    for (int slot = 0; slot < w->init.skinCount; ++slot) {
+      if (!w->loader.LoadSkin(slot)) continue;
+      const skin::SkinRect& b = w->loader.Geometry().base;
+      if (long{b.Width()} * b.Height() > bestArea) {
+        bestArea = long{b.Width()} * b.Height();
+        best = slot;
+      }
+    }
+    if (best < 0 || !w->loader.LoadSkin(best)) std::exit(1);
+    const skin::SkinRect& b = w->loader.Geometry().base;
+    w->whole = {0, 0, b.Width(), b.Height()};
+    w->label = catalogue[static_cast<std::size_t>(best)].name + " " + std::to_string(b.Width()) + "x" +
+               std::to_string(b.Height());
+    if (!w->surface.Resize(b.Width(), b.Height()) || !w->back.Allocate(b.Width(), b.Height(), DirectBmp::kFormat32)) {
+      std::exit(1);
+    }
+    // A full display: every digit, the point, the minus sign and an operator.
+    for (int l = 0; l < w->loader.Geometry().digitCount; ++l) w->state.cells[static_cast<std::size_t>(l)] = static_cast<std::uint8_t>(l % 10);
+    w->state.fpFlag = true;
+    w->state.fpClmn = 3;
+    w->state.minus = true;
+    w->state.inputSymbol = kSymAdd;
+    return w;
+  }();
+  return window.get();
+}
+
+void BM_CopyWholeWindow(benchmark::State& st) {
+  Window* w = Largest();
+  for (auto _ : st) {
+    CopyRect(w->surface.View(), w->whole, w->back, w->whole);
+    benchmark::ClobberMemory();
+  }
+  st.SetLabel(w->label);
+}
+BENCHMARK(BM_CopyWholeWindow);
+
+void BM_ComposeWholeWindow(benchmark::State& st) {
+  Window* w = Largest();
+  for (auto _ : st) {
+    app::ComposeRect(w->Scene(), w->back, w->surface.View(), w->whole);
+    benchmark::ClobberMemory();
+  }
+  st.SetLabel(w->label);
+}
+BENCHMARK(BM_ComposeWholeWindow);
+
+void BM_ComposeDisplay(benchmark::State& st) {
+  Window* w = Largest();
+  const Rect display = app::ToRect(w->loader.Geometry().display);
+  for (auto _ : st) {
+    app::ComposeRect(w->Scene(), w->back, w->surface.View(), display);
+    benchmark::ClobberMemory();
+  }
+  st.SetLabel(w->label);
+}
+BENCHMARK(BM_ComposeDisplay);
+
+void BM_ComposeButton(benchmark::State& st) {
+  Window* w = Largest();
+  Rect button{};
+  for (const skin::ButtonEntry& b : w->loader.Buttons()) {
+    if (b.present) {
+      button = app::ToRect(b.rect);
+      break;
+    }
+  }
+  for (auto _ : st) {
+    app::ComposeRect(w->Scene(), w->back, w->surface.View(), button);
+    benchmark::ClobberMemory();
+  }
+  st.SetLabel(w->label);
+}
+BENCHMARK(BM_ComposeButton);
+
+void BM_WindowShape(benchmark::State& st) {
+  Window* w = Largest();
+  app::ComposeRect(w->Scene(), w->back, w->surface.View(), w->whole);
+  for (auto _ : st) {
+    auto shape = app::WindowShape(w->surface.View());
+    benchmark::DoNotOptimize(shape);
+  }
+  st.SetLabel(w->label);
+}
+BENCHMARK(BM_WindowShape);
+
+}  // namespace
+}  // namespace vistello::bench
+
+BENCHMARK_MAIN();

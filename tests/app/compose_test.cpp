@@ -1,0 +1,273 @@
+// The window face composed from a fixture archive through the real reader,
+// graphic decoder and skin loader, read back from the composition surface.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FixtureArchive.h"
+#include "app/Compose.h"
+#include "app/Surface.h"
+#include "skin/ArchiveSource.h"
+#include "skin/InitData.h"
+#include "skin/SkinLoader.h"
+#include "skin/SkinPictureSet.h"
+
+namespace vistello::test {
+
+void PrintTo(const Bgra& c, std::ostream* os) {
+  *os << "bgra(" << int{c.b} << ", " << int{c.g} << ", " << int{c.r} << ", " << int{c.a} << ")";
+}
+
+namespace {
+
+using app::ComposeRect;
+using app::CompositionSurface;
+using app::Scene;
+using skin::SkinPictureSet;
+
+class NoMessages : public skin::MessageSink {
+ public:
+  void ShowMessage(skin::MessageKind, std::string_view text) override { ADD_FAILURE() << text; }
+};
+
+class CountingHooks : public skin::SkinHooks {
+ public:
+  void ApplySkinLayout() override { ++layouts; }
+  int layouts = 0;
+};
+
+std::string WriteFixture() {
+  const std::filesystem::path dir = std::filesystem::path(VISTELLO_TEST_TMP) / ("compose-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / "fixture.brsc";
+  const std::vector<std::uint8_t> bytes = BuildFixtureArchive();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+// One loaded fixture skin with its surface and back buffer at the skin's size.
+class Face {
+ public:
+  explicit Face(int slot) : look(kFixtureSkins[static_cast<std::size_t>(slot)]) {
+    static const std::string path = WriteFixture();
+    EXPECT_EQ(source_.Open(path), 0);
+    std::vector<skin::CatalogueItem> catalogue;
+    EXPECT_EQ(skin::LoadInitData(source_, init_, catalogue), skin::InitCheck::Ok);
+    source_.Release();
+    loader_.SetInitData(&init_);
+    EXPECT_TRUE(loader_.LoadSkin(slot));
+    EXPECT_EQ(hooks_.layouts, 1);
+    EXPECT_TRUE(surface_.Resize(look.width, look.height));
+    EXPECT_TRUE(back_.Allocate(look.width, look.height, DirectBmp::kFormat32));
+    state.cells.fill(kBlankCell);
+    state.cells[kDigits - 1] = 0;  // "0", right-aligned
+    state.fpClmn = -1;
+  }
+
+  void Compose(const Rect& r) {
+    const Scene scene{loader_.Geometry(), loader_.Buttons(), pictures_, state, kDigits};
+    ComposeRect(scene, back_, surface_.View(), r);
+  }
+  void ComposeAll() { Compose({0, 0, look.width, look.height}); }
+  // Pre-fills the view so that pixels a repaint leaves alone are recognisable.
+  void FillView(Bgra c) {
+    for (int y = 0; y < look.height; ++y) {
+      for (int x = 0; x < look.width; ++x) Put(x, y, c);
+    }
+  }
+
+  Bgra At(int x, int y) const {
+    const uchar* p = surface_.Image().constScanLine(y) + 4 * x;
+    return {p[0], p[1], p[2], p[3]};
+  }
+  skin::ButtonEntry& Button(int code) { return loader_.Button(code); }
+  skin::SkinLoader& Loader() { return loader_; }
+  const CompositionSurface& Surface() const { return surface_; }
+
+  const FixtureSkin& look;
+  CalculatorState state;
+
+ private:
+  void Put(int x, int y, Bgra c) {
+    std::uint8_t* p = surface_.View().Row(y) + 4 * x;
+    p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
+  }
+
+  ResArchive archive_;
+  skin::ArchiveSource source_{archive_};
+  SkinPictureSet pictures_{archive_};
+  NoMessages messages_;
+  CountingHooks hooks_;
+  skin::SkinLoader loader_{source_, pictures_, messages_, hooks_};
+  skin::InitData init_;
+  CompositionSurface surface_;
+  DirectBmp back_;
+};
+
+// Window coordinates of the ink of glyph cell `cell`, `dx` pixels into the ink.
+int InkX(int cell, int dx = 0) { return kDisplayX + CellX(cell) + kInkLeft + dx; }
+int InkY() { return kDisplayY + kCellY + kInkTop; }
+int ButtonX(int j) { return kAreaLeft + kFixtureButtons[static_cast<std::size_t>(j)].x + 1; }
+int ButtonY() { return kAreaTop + 1; }
+
+struct PixelCase {
+  const char* what;
+  int x, y;                      // negative: from the right or bottom edge
+  Bgra (*expected)(const FixtureSkin&);
+};
+
+class ComposePixels : public ::testing::TestWithParam<std::tuple<int, PixelCase>> {};
+
+TEST_P(ComposePixels, WholeWindow) {
+  const auto& [slot, c] = GetParam();
+  Face face(slot);
+  face.ComposeAll();
+  const int x = c.x < 0 ? face.look.width + c.x : c.x;
+  const int y = c.y < 0 ? face.look.height + c.y : c.y;
+  EXPECT_EQ(face.At(x, y), c.expected(face.look)) << c.what << " at (" << x << ", " << y << ")";
+}
+
+const PixelCase kPixelCases[] = {
+    {"face", 5, 45, [](const FixtureSkin& s) { return s.face; }},
+    {"top-left corner", 0, 0, [](const FixtureSkin&) { return kTransparent; }},
+    {"bottom-right corner", -1, -1, [](const FixtureSkin&) { return kTransparent; }},
+    {"edge of alpha 239", 3, kCorner, [](const FixtureSkin&) { return kShapeEdge; }},
+    {"half-transparent band", -12, -12, [](const FixtureSkin&) { return kHalfBlue; }},
+    {"display background", kDisplayX + 1, kDisplayY + 25, [](const FixtureSkin&) { return kDisplayBack; }},
+    {"display top row", kDisplayX + 1, kDisplayY,
+     [](const FixtureSkin& s) { return s.overlay ? kOverlayLine : kDisplayBack; }},
+    {"digit 0 in the last cell", InkX(12 + kDigits - 1), InkY(), [](const FixtureSkin&) { return GlyphInk(0); }},
+    {"blank first cell", InkX(12), InkY(), [](const FixtureSkin&) { return kDisplayBack; }},
+    {"no minus sign", InkX(4), InkY(), [](const FixtureSkin&) { return kDisplayBack; }},
+    {"button 1", ButtonX(0), ButtonY(), [](const FixtureSkin&) { return ButtonColour(0, 0); }},
+    {"button =", ButtonX(2), ButtonY() + kButtonHeight - 2, [](const FixtureSkin&) { return ButtonColour(2, 0); }},
+    {"between buttons", ButtonX(0) + kButtonWidth + 2, ButtonY(), [](const FixtureSkin& s) { return s.face; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ComposePixels,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kPixelCases)));
+
+TEST(Compose, DrawsIndicatorsAndShiftedPoint) {
+  Face face(0);
+  face.state.minus = true;
+  face.state.inputSymbol = kSymMultiply;
+  face.state.errorFlag = true;
+  face.state.overflowRoundFlag = true;
+  face.state.fpFlag = true;
+  face.state.fpClmn = 6;  // after digit cell 6
+  face.ComposeAll();
+  EXPECT_EQ(face.At(InkX(2), InkY()), GlyphInk(kSymMultiply));
+  EXPECT_EQ(face.At(InkX(0), InkY()), kDisplayBack);
+  EXPECT_EQ(face.At(InkX(4), InkY()), GlyphInk(kGlyphMinus));
+  EXPECT_EQ(face.At(InkX(5), InkY()), GlyphInk(kGlyphError));
+  EXPECT_EQ(face.At(InkX(6), InkY()), GlyphInk(kGlyphOverflow));
+  // The point's ink starts kPointShift pixels further right than a glyph's.
+  EXPECT_EQ(face.At(InkX(12 + 6, kPointShift), InkY()), GlyphInk(kGlyphPoint));
+  EXPECT_EQ(face.At(InkX(12 + 6, kPointShift - 1), InkY()), kDisplayBack);
+}
+
+TEST(Compose, IgnoresGlyphCodesOutsideTheStrip) {
+  Face face(0);
+  face.state.cells[0] = 200;  // not a glyph of any strip
+  face.state.inputSymbol = 99;
+  face.state.fpFlag = true;
+  face.state.fpClmn = 40;
+  face.ComposeAll();
+  EXPECT_EQ(face.At(InkX(12), InkY()), kDisplayBack);
+  EXPECT_EQ(face.At(InkX(12 + kDigits - 1), InkY()), GlyphInk(0));
+}
+
+TEST(Compose, ButtonStatePicksItsPicture) {
+  Face face(1);
+  face.Button(kFixtureButtons[1].code).state = 1;
+  face.Button(kFixtureButtons[3].code).state = 2;
+  face.ComposeAll();
+  EXPECT_EQ(face.At(ButtonX(0), ButtonY()), ButtonColour(0, 0));
+  EXPECT_EQ(face.At(ButtonX(1), ButtonY()), ButtonColour(1, 1));
+  EXPECT_EQ(face.At(ButtonX(3), ButtonY()), ButtonColour(3, 2));
+}
+
+TEST(Compose, OnlyTheGivenRectangleReachesTheSurface) {
+  Face face(0);
+  face.ComposeAll();
+  constexpr Bgra kMarker{1, 2, 3, 4};
+  face.FillView(kMarker);
+  // A change to a button and one to the display; only the button is repainted.
+  face.Button(kFixtureButtons[0].code).state = 2;
+  face.state.minus = true;
+  const skin::SkinRect r = face.Button(kFixtureButtons[0].code).rect;
+  face.Compose(app::ToRect(r));
+  EXPECT_EQ(face.At(r.left, r.top), ButtonColour(0, 2));
+  EXPECT_EQ(face.At(r.right - 1, r.bottom - 1), ButtonColour(0, 2));
+  EXPECT_EQ(face.At(r.right, r.top), kMarker);
+  EXPECT_EQ(face.At(r.left, r.top - 1), kMarker);
+  EXPECT_EQ(face.At(InkX(4), InkY()), kMarker);
+  // The display rectangle brings the minus sign, and nothing of the buttons.
+  face.Compose(app::ToRect(face.Loader().Geometry().display));
+  EXPECT_EQ(face.At(InkX(4), InkY()), GlyphInk(kGlyphMinus));
+  EXPECT_EQ(face.At(kDisplayX, kDisplayY + kDisplayHeight), kMarker);
+}
+
+TEST(Compose, WithoutASkinLeavesTheSurfaceAlone) {
+  // The start-up composes the display before any skin is loaded.
+  const skin::SkinGeometry geometry;
+  const std::array<skin::ButtonEntry, skin::kMaxSlots> buttons{};
+  ResArchive archive;
+  SkinPictureSet pictures(archive);
+  CalculatorState state;
+  state.cells.fill(0);
+  state.minus = true;
+  DirectBmp back;
+  CompositionSurface surface;
+  ASSERT_TRUE(surface.Resize(480, 320));
+  for (int y = 0; y < 320; ++y) std::fill_n(surface.View().Row(y), 4 * 480, std::uint8_t{0x5A});
+  const Scene scene{geometry, buttons, pictures, state, kDigits};
+  ComposeRect(scene, back, surface.View(), {0, 0, 480, 320});
+  for (int y = 0; y < 320; ++y) {
+    const uchar* row = surface.Image().constScanLine(y);
+    ASSERT_TRUE(std::all_of(row, row + 4 * 480, [](uchar b) { return b == 0x5A; })) << "row " << y;
+  }
+}
+
+struct ShapeCase {
+  const char* what;
+  int x, y;
+  bool kept;
+};
+
+class WindowShapeTest : public ::testing::TestWithParam<std::tuple<int, ShapeCase>> {};
+
+TEST_P(WindowShapeTest, KeepsOpaquePixelsOnly) {
+  const auto& [slot, c] = GetParam();
+  Face face(slot);
+  face.ComposeAll();
+  const auto shape = app::WindowShape(face.Surface().View());
+  ASSERT_TRUE(shape.has_value());
+  const int x = c.x < 0 ? face.look.width + c.x : c.x;
+  const int y = c.y < 0 ? face.look.height + c.y : c.y;
+  EXPECT_EQ(shape->contains(QPoint(x, y)), c.kept) << c.what << " at (" << x << ", " << y << ")";
+  EXPECT_EQ(shape->boundingRect(), QRect(0, 0, face.look.width, face.look.height));
+}
+
+const ShapeCase kShapeCases[] = {
+    {"face", 5, 45, true},
+    {"top-left corner", 0, 0, false},
+    {"inside the top-left corner square", kCorner - 1, kCorner - 1, false},
+    {"beside the corner square", kCorner, 0, true},
+    {"alpha 239", 3, kCorner, false},
+    {"below the alpha 239 row", 3, kCorner + 1, true},
+    {"half-transparent band", -12, -12, false},
+    {"display", kDisplayX + 1, kDisplayY + 1, true},
+    {"bottom-right corner", -1, -1, false},
+    {"last column above the corner", -1, -kCorner - 1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixture, WindowShapeTest,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(kShapeCases)));
+
+}  // namespace
+}  // namespace vistello::test

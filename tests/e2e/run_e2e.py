@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios of the desktop program under a virtual X server.
+
+    run_e2e.py SCENARIO --program build/Vistello-bare --shipped build/Vistello --skins skins
+               --fixture build/vistello-e2e-fixture --work DIR
+
+Each scenario starts its own X server, installs a copy of the program (the
+program without skins, given a fixture archive; or the program as it ships)
+in a folder of its own, and drives it with xdotool. The fixture's pixels are
+those of tests/app/FixtureArchive.h."""
+
+import argparse
+import os
+import shutil
+import signal
+import struct
+import sys
+import time
+
+from xsession import LONG, SHORT, Failure, Session, wait_for
+
+# ---- the fixture (tests/app/FixtureArchive.h), colours as the screen gives them (red, green, blue) ----
+SKINS = [
+    {"name": "Alpha", "size": (200, 120), "face": (192, 96, 32)},
+    {"name": "Beta", "size": (260, 180), "face": (40, 160, 80)},
+]
+CORNER = 8
+SHAPE_EDGE = ((30, 20, 10), 239)        # premultiplied colour, alpha: one row below the top corners
+HALF_BLUE = ((0, 0, 128), 128)
+DISPLAY_BACK = (16, 64, 16)
+DISPLAY_X, DISPLAY_Y = 10, 10
+DIGITS = 8
+AREA_LEFT, AREA_TOP = 10, 50
+BUTTON_X = [0, 40, 80, 120]
+
+
+def glyph_ink(g):
+    return (255, 7 * g, 0)
+
+
+def ink_point(cell):
+    """A point inside the ink of glyph cell `cell`, in window coordinates."""
+    x = 2 + 9 * cell if cell < 12 else 70 + 13 * (cell - 12)
+    return DISPLAY_X + x + 2 + 1, DISPLAY_Y + 5 + 3 + 1
+
+
+def half_blue_band(size):
+    w, h = size
+    return w - 30, h - 15  # a point inside the band
+
+
+LAST_DIGIT = 12 + DIGITS - 1
+SETTINGS_KEYS = [
+    ("General", ["skin", "soundMute", "clearOnRun"]),
+    ("Status", ["FormLeft", "FormTop"]),
+    ("Calculator", ["inputVal", "answerVal", "errorFlag", "overflowRoundFlag", "allClearTrigger", "prevValFlag",
+                    "inputCount", "inputLetter", "inputSymbol", "fpClmn", "fpFlag", "minus"]
+     + [f"memVal{i}" for i in range(8)]),
+    ("Data", ["journalData"]),
+]
+ALREADY_RUNNING = "電卓は別プロセスで現在実行中です。"
+NO_ARCHIVE = "アプリケーションの初期化に失敗しました。(3)"
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def near(a, b, tolerance=2):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def over(colour_alpha, background):
+    """A premultiplied colour with alpha over an opaque background, as a compositor blends it."""
+    colour, alpha = colour_alpha
+    return tuple(round(c + b * (255 - alpha) / 255) for c, b in zip(colour, background))
+
+
+def read_settings(path):
+    """Sections as lists of (key, value) in file order."""
+    sections, current = {}, None
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                current = sections.setdefault(line[1:-1], [])
+            elif "=" in line and current is not None:
+                k, v = line.split("=", 1)
+                current.append((k.strip(), v.strip()))
+    return sections
+
+
+def check_every_key(path):
+    expect(os.path.exists(path), f"no settings file at {path}")
+    sections = read_settings(path)
+    for section, keys in SETTINGS_KEYS:
+        got = [k for k, _ in sections.get(section, [])]
+        expect(got == keys, f"[{section}] holds {got}, expected {keys}")
+    return {k: v for entries in sections.values() for k, v in entries}
+
+
+def quit_with_ctrl_q(session, program, window):
+    session.key("ctrl+q", window=window)
+    rc = program.wait_exit(LONG)
+    expect(rc == 0, f"the program ended with {rc}")
+
+
+def open_skin(session, window, geometry, slot):
+    """Right click in the window, then スキン(&S) and the skin's access key."""
+    session.click(geometry.x + geometry.width // 2, geometry.y + geometry.height // 2, 3)
+    wait_for("the popup menu", lambda: len(session.programs[-1].windows()) >= 2)
+    session.key("s")
+    time.sleep(0.3)
+    session.key(str(slot))
+
+
+# ---- scenarios ----
+
+def first_run(s, args):
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    expect(g.viewable, "the window is not viewable")
+    expect("window mode region" in program.trace(), "plain Xvfb should give region mode")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(s.tmp, "app", "Vistello.ini"))
+    for key, want in [("skin", "0"), ("soundMute", "0"), ("clearOnRun", "0"), ("FormLeft", "100"),
+                      ("FormTop", "50"), ("inputLetter", "0"), ("inputVal", "0" * 20)]:
+        expect(values[key] == want, f"{key}={values[key]}, expected {want}")
+
+
+def check_face(s, g, skin, layered):
+    """The skin's pixels on the screen, and what lies around the shape."""
+    shot = s.screenshot(g.x - 4, g.y - 4, g.width + 8, g.height + 8)
+
+    def at(x, y):  # window coordinates
+        return shot.at(x + 4, y + 4)
+
+    background = at(-2, -2)
+    face = skin["face"]
+    w, h = skin["size"]
+    checks = [
+        ("face", at(5, 45), face),
+        ("top-left corner", at(0, 0), background),
+        ("bottom-right corner", at(w - 1, h - 1), background),
+        ("corner square's inner pixel", at(CORNER - 1, CORNER - 1), background),
+        ("beside the corner", at(CORNER, 0), face),
+        ("display background", at(DISPLAY_X + 1, DISPLAY_Y + 25), DISPLAY_BACK),
+        ("digit 0", at(*ink_point(LAST_DIGIT)), glyph_ink(0)),
+        ("button 1", at(AREA_LEFT + BUTTON_X[0] + 3, AREA_TOP + 3), (100, 0, 200)),
+    ]
+    band = at(*half_blue_band(skin["size"]))
+    edge = at(3, CORNER)
+    if layered:
+        checks += [("half-transparent band", band, over(HALF_BLUE, background)),
+                   ("alpha 239", edge, over(SHAPE_EDGE, background))]
+    else:
+        checks += [("half-transparent band (cut away)", band, background),
+                   ("alpha 239 (cut away)", edge, background)]
+    for what, got, want in checks:
+        expect(near(got, want), f"{what}: screen shows {got}, expected {want} (background {background})")
+
+
+def region_pixels(s, args):
+    program = s.start(s.install(args.program, args.fixture, "beside"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    expect("window mode region" in program.trace(), "plain Xvfb should give region mode")
+    check_face(s, g, SKINS[0], layered=False)
+    # Keys reach the skin's buttons: 1 + 1 = shows 2 in the last digit cell.
+    s.type("1+1=", window=window)
+    x, y = ink_point(LAST_DIGIT)
+    wait_for("the result 2 on the display",
+             lambda: near(s.screenshot(g.x + x, g.y + y, 1, 1).at(0, 0), glyph_ink(2)))
+    quit_with_ctrl_q(s, program, window)
+
+
+def layered_pixels(s, args):
+    s.start_helper(["xcompmgr"])
+    wait_for("xcompmgr", lambda: s.run(["xdotool", "search", "--name", "xcompmgr"], check=False).strip())
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    expect("window mode layered" in program.trace(), "a running compositor should give layered mode")
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    # The compositor shows the window after it mapped; wait until the face is on the screen.
+    wait_for("the composited face", lambda: near(s.screenshot(g.x + 5, g.y + 45, 1, 1).at(0, 0), SKINS[0]["face"]))
+    check_face(s, g, SKINS[0], layered=True)
+    quit_with_ctrl_q(s, program, window)
+
+
+def skin_switch(s, args):
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    open_skin(s, window, g, 1)
+    g = s.wait_geometry(window, (100, 50, *SKINS[1]["size"]))
+    wait_for("the menu to close", lambda: len(program.windows()) == 1)
+    wait_for("the new face", lambda: near(s.screenshot(g.x + 5, g.y + 45, 1, 1).at(0, 0), SKINS[1]["face"]))
+    check_face(s, g, SKINS[1], layered=False)
+    # And back to the first skin.
+    open_skin(s, window, g, 0)
+    s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    quit_with_ctrl_q(s, program, window)
+
+
+def settings_round_trip(s, args):
+    path = s.install(args.program, args.fixture, "appended")
+    program = s.start(path)
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    open_skin(s, window, g, 1)
+    s.wait_geometry(window, (100, 50, *SKINS[1]["size"]))
+    wait_for("the menu to close", lambda: len(program.windows()) == 1)
+    s.run(["xdotool", "windowmove", "--sync", str(window), "321", "123"])
+    s.wait_geometry(window, (321, 123, None, None))
+    s.type("11+1", window=window)   # an entry in progress after a pending addition
+    time.sleep(0.3)
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(s.tmp, "app", "Vistello.ini"))
+    for key, want in [("skin", "1"), ("FormLeft", "321"), ("FormTop", "123"), ("inputLetter", "1"),
+                      ("inputSymbol", "26"), ("answerVal", "00000000000000B00240")]:
+        expect(values[key] == want, f"{key}={values[key]}, expected {want}")
+    expect(values["journalData"] != "", "the journal was not saved")
+
+    # The next start: the same skin at the same place, the entry as it was.
+    program = s.start(path)
+    window = program.main_window()
+    g = s.wait_geometry(window, (321, 123, *SKINS[1]["size"]))
+    shot = s.screenshot(g.x, g.y, g.width, g.height)
+    expect(near(shot.at(5, 45), SKINS[1]["face"]), f"restored face shows {shot.at(5, 45)}")
+    expect(near(shot.at(*ink_point(0)), glyph_ink(26)), f"the pending + is not shown: {shot.at(*ink_point(0))}")
+    expect(near(shot.at(*ink_point(LAST_DIGIT)), glyph_ink(1)), "the entry 1 is not shown")
+    quit_with_ctrl_q(s, program, window)
+
+
+def dismiss_error(s, program, text):
+    """Waits for the message box "エラー" of `program` with `text` in the trace, and presses OK."""
+    boxes = wait_for("the message box エラー", lambda: s.find_named("エラー", program.pid), LONG)
+    expect(f"message error: {text}" in program.trace(), f"the message was not {text}")
+    s.key("Return", window=boxes[0])
+    rc = program.wait_exit(LONG)
+    expect(rc == 0, f"the program ended with {rc}")
+
+
+def no_archive(s, args):
+    path = s.install(args.program, args.fixture, "none")
+    settings = os.path.join(s.tmp, "app", "Vistello.ini")
+    program = s.start(path)
+    dismiss_error(s, program, NO_ARCHIVE)
+    expect("first frame" not in program.trace(), "a window was shown after the failed start-up")
+    expect(not os.path.exists(settings), "settings were written after a failed start-up")
+    documents = [os.path.join(dp, f) for dp, _, fs in os.walk(s.home) for f in fs if f.endswith(".ini")]
+    expect(not documents, f"settings were written to {documents}")
+    # An existing settings file stays as it is.
+    with open(settings, "w") as f:
+        f.write("[General]\nskin=1\n")
+    before = os.stat(settings).st_mtime_ns
+    program = s.start(path)
+    dismiss_error(s, program, NO_ARCHIVE)
+    with open(settings) as f:
+        expect(f.read() == "[General]\nskin=1\n", "the settings file was changed")
+    expect(os.stat(settings).st_mtime_ns == before, "the settings file was rewritten")
+
+
+def single_instance(s, args):
+    path = s.install(args.program, args.fixture, "appended", single_instance=True)
+    first = s.start(path)
+    window = first.main_window()
+    second = s.start(path)
+    dismiss_error(s, second, ALREADY_RUNNING)
+    expect("first frame" not in second.trace(), "the second instance showed its window")
+    expect(first.running(), "the first instance ended")
+    expect(not os.path.exists(os.path.join(s.tmp, "app", "Vistello.ini")), "the second instance wrote settings")
+    quit_with_ctrl_q(s, first, window)
+    # The lock went with the first instance.
+    third = s.start(path)
+    window = third.main_window()
+    quit_with_ctrl_q(s, third, window)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    expect(head[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def default_skins(skins_dir):
+    """The catalogue of skins/init.ini as (folder, base picture size)."""
+    with open(os.path.join(skins_dir, "init.ini"), encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.partition("=")
+            if key.strip() == "skins":
+                folders = value.split()
+                return [(d, png_size(os.path.join(skins_dir, d, "base.png"))) for d in folders]
+    raise Failure("init.ini lists no skins")
+
+
+def shipped(s, args):
+    """The program as the build makes it, with the default skins appended."""
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "Vistello")
+    shutil.copyfile(args.shipped, path)
+    os.chmod(path, 0o755)
+    catalogue = default_skins(args.skins)
+    program = s.start(path)
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *catalogue[0][1]))
+    last = len(catalogue) - 1
+    open_skin(s, window, g, last)
+    s.wait_geometry(window, (100, 50, *catalogue[last][1]))
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(folder, "Vistello.ini"))
+    expect(values["skin"] == str(last), f"skin={values['skin']}, expected {last}")
+
+
+SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
+                                     no_archive, single_instance, shipped]}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--program", required=True, help="the program without an archive")
+    parser.add_argument("--shipped", required=True, help="the program with the default skins appended")
+    parser.add_argument("--skins", required=True, help="the default skins' sources")
+    parser.add_argument("--fixture", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    # Whatever happens, the X server and the programs go: on a signal from the
+    # test driver and at the scenario's own deadline, the session is closed.
+    def interrupted(signum, _frame):
+        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM else "scenario deadline passed")
+
+    signal.signal(signal.SIGTERM, interrupted)
+    signal.signal(signal.SIGINT, interrupted)
+    signal.signal(signal.SIGALRM, interrupted)
+    signal.alarm(150)
+    session = None
+    try:
+        session = Session(args.work, composite=args.scenario == "layered_pixels")
+        SCENARIOS[args.scenario](session, args)
+        session.ok = True
+        print(f"{args.scenario}: ok")
+        return 0
+    except Failure as e:
+        print(f"{args.scenario}: FAILED: {e}")
+        return 1
+    finally:
+        signal.alarm(0)
+        if session is not None:
+            session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
