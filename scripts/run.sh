@@ -8,6 +8,6 @@ cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
 if [ -x build/Vistello ]; then
   exec build/Vistello
 fi
-# Until the window exists: the engine console, reading key tokens from the terminal.
+# Built without the Qt program: the engine console, reading key tokens from the terminal.
 echo "Vistello engine console: type keys (0-9 . + - * / = A C r n % z), then Ctrl+D." >&2
 exec build/vistello-keys
