@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "app/Compose.h"
-#include "app/Surface.h"
+#include "app/core/Compose.h"
+#include "app/core/CalcForm.h"
+#include "render/ShapeRegion.h"
 #include "skin/ArchiveSource.h"
 #include "skin/InitData.h"
 #include "skin/SkinLoader.h"
@@ -32,7 +33,7 @@ struct Window {
   Quiet quiet;
   skin::SkinLoader loader{source, pictures, quiet, quiet};
   skin::InitData init;
-  app::CompositionSurface surface;
+  app::SurfaceBuffer surface;
   DirectBmp back;
   CalculatorState state;
   Rect whole;
@@ -135,7 +136,7 @@ void BM_WindowShape(benchmark::State& st) {
   Window* w = Largest();
   app::ComposeRect(w->Scene(), w->back, w->surface.View(), w->whole);
   for (auto _ : st) {
-    auto shape = app::WindowShape(w->surface.View());
+    auto shape = BuildShapeRects(w->surface.View());
     benchmark::DoNotOptimize(shape);
   }
   st.SetLabel(w->label);

@@ -65,7 +65,11 @@ std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options) {
     for (int y = 0; y < look.height; ++y) {
       for (int x = 0; x < look.width; ++x) base.Set(x, y, BasePixel(look, x, y));
     }
-    add(SkinPicture::Base, base);
+    if (slot == options.damagedSlot || options.damageAll) {
+      ids[static_cast<std::size_t>(SkinPicture::Base)] = skin::PictureEntryId(slot, SkinPicture::Base);
+    } else {
+      add(SkinPicture::Base, base);
+    }
 
     Picture sheet(kButtonWidth * static_cast<int>(kFixtureButtons.size()), 3 * kButtonHeight);
     for (int j = 0; j < static_cast<int>(kFixtureButtons.size()); ++j) {
@@ -99,6 +103,7 @@ std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options) {
     source.digitCount = kDigits;
     source.pointShift = kPointShift;
     source.zeroKeyCount = 2;
+    source.options[2] = options.hover ? 1 : 0;
     source.displayX = kDisplayX;
     source.displayY = kDisplayY;
     source.areaLeft = kAreaLeft;

@@ -56,13 +56,14 @@ constexpr int CellX(int cell) { return cell < 12 ? 2 + 9 * cell : 70 + 13 * (cel
 inline constexpr int kCellY = 5;
 
 // The buttons, in code order: code, key characters, x relative to the button area.
+// The first one is also pressed by the left arrow key (0x1D).
 struct FixtureButton {
   int code;
   std::uint8_t key1, key2;
   int x;
 };
 inline constexpr std::array<FixtureButton, 4> kFixtureButtons{{
-    {1, '1', 0, 0}, {17, '+', 0, 40}, {21, '=', 0x0D, 80}, {22, 'A', 0x1B, 120}}};
+    {1, '1', 0x1D, 0}, {17, '+', 0, 40}, {21, '=', 0x0D, 80}, {22, 'A', 0x1B, 120}}};
 // Button j's picture in state s (0 normal, 1 hover, 2 pressed).
 constexpr Bgra ButtonColour(int j, int state) {
   return {static_cast<std::uint8_t>(200 - 60 * state), static_cast<std::uint8_t>(50 * j),
@@ -76,6 +77,9 @@ struct FixtureOptions {
   bool singleInstance = false;
   bool journal = true;
   std::uint32_t keySeed = 4321;  // 0: nothing enciphered
+  bool hover = false;            // both skins highlight the button under the pointer
+  int damagedSlot = -1;          // this skin's base picture is missing: its load fails with (Err:-3)
+  bool damageAll = false;        // every skin's base picture is missing
 };
 
 std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options = {});

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -14,13 +15,13 @@
 #include <sstream>
 
 #include "FixtureArchive.h"
-#include "app/CalcForm.h"
-#include "resutil/ResArchive.h"
+#include "RecordingPort.h"
+#include "app/qt/CalcWindow.h"
 
 namespace vistello::test {
 namespace {
 
-using app::TCalcForm;
+using app::CalcWindow;
 namespace fs = std::filesystem;
 
 class CalcFormTest : public ::testing::Test {
@@ -35,15 +36,15 @@ class CalcFormTest : public ::testing::Test {
     const std::vector<std::uint8_t> bytes = BuildFixtureArchive();
     std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                    static_cast<std::streamsize>(bytes.size()));
-    SetProgramFile(archive.string());
-    places_.fileName = "Vistello.ini";
-    places_.programDir = dir_.string();
+    options_.programFile = archive.string();
+    options_.places.fileName = "Vistello.ini";
+    options_.places.programDir = dir_.string();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::unique_ptr<TCalcForm> Start() {
-    auto form = std::make_unique<TCalcForm>(instance_, app::FormOptions{.settingsPlaces = places_});
-    EXPECT_TRUE(form->StartUpOk());
+  std::unique_ptr<CalcWindow> Start() {
+    auto form = std::make_unique<CalcWindow>(lock_, options_);
+    EXPECT_TRUE(form->Core().StartUpOk());
     return form;
   }
   std::string Settings() const {
@@ -52,14 +53,20 @@ class CalcFormTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  static void Key(QWidget& w, int key, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  static void Key(QWidget& w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(&w, &press);
+  }
+  static QAction* Action(QMenu& menu, const char* name) {
+    for (QAction* a : menu.findChildren<QAction*>()) {
+      if (a->objectName() == QLatin1String(name)) return a;
+    }
+    return nullptr;
   }
 
   fs::path dir_;
-  SettingsPlaces places_;
-  app::InstanceState instance_;
+  app::ShellOptions options_;
+  FakeLock lock_;
 };
 
 struct MenuItem {
@@ -86,25 +93,26 @@ void ExpectMenu(const QMenu& menu, const std::vector<MenuItem>& want) {
   }
 }
 
-TEST_F(CalcFormTest, MenusHaveEveryItem) {
+TEST_F(CalcFormTest, MenusAreBuiltFromTheModel) {
   auto form = Start();
-  ExpectMenu(*form->MainPopupMenu, {
-                                       {"AboutMI", "バージョン情報...(&A)", "", true},
-                                       {"N6", nullptr, "", true},
-                                       {"SkinSelMI", "スキン(&S)", "", true},
-                                       {"N2", "設定(&O)", "", true},
-                                       {"N3", nullptr, "", true},
-                                       {"CopyPP", "値をコピー(&C)", "Ctrl+C", true},
-                                       {"journalMI", "ジャーナル(&J)", "Ctrl+J", true},  // the fixture has the journal
-                                       {"N1", nullptr, "", true},
-                                       {"QuitPP", "終了(&X)", "Ctrl+Q", true},
-                                   });
-  ExpectMenu(*form->N2->menu(), {
-                                    {"SndMuteMI", "音声ミュート(&M)", "", true},
-                                    {"ClearOnRunMI", "起動時にクリアー(&S)", "", true},
-                                    {"N4", "コピー時に内部表現でコピー(&C)", "", false},
-                                    {"N5", "常に最前面に表示(&F)", "", false},
-                                });
+  std::unique_ptr<QMenu> main(form->BuildMenu(app::MenuId::Main, nullptr));
+  ExpectMenu(*main, {
+                        {"AboutMI", "バージョン情報...(&A)", "", true},
+                        {"N6", nullptr, "", true},
+                        {"SkinSelMI", "スキン(&S)", "", true},
+                        {"N2", "設定(&O)", "", true},
+                        {"N3", nullptr, "", true},
+                        {"CopyPP", "値をコピー(&C)", "Ctrl+C", true},
+                        {"journalMI", "ジャーナル(&J)", "Ctrl+J", true},  // the fixture has the journal
+                        {"N1", nullptr, "", true},
+                        {"QuitPP", "終了(&X)", "Ctrl+Q", true},
+                    });
+  ExpectMenu(*Action(*main, "N2")->menu(), {
+                                               {"SndMuteMI", "音声ミュート(&M)", "", true},
+                                               {"ClearOnRunMI", "起動時にクリアー(&S)", "", true},
+                                               {"N4", "コピー時に内部表現でコピー(&C)", "", false},
+                                               {"N5", "常に最前面に表示(&F)", "", false},
+                                           });
   std::vector<MenuItem> skins = {{"Skin0", "Alpha(&0)", "", true}, {"Skin1", "Beta(&1)", "", true}};
   static const char* const kNames[] = {"Skin2", "Skin3", "Skin4", "Skin5", "Skin6", "Skin7", "Skin8",
                                        "Skin9", "SkinA", "SkinB", "SkinC", "SkinD", "SkinE", "SkinF"};
@@ -112,76 +120,85 @@ TEST_F(CalcFormTest, MenusHaveEveryItem) {
                                           "Skin&8", "Skin&9", "Skin10(&A)", "Skin11(&B)", "Skin12(&C)",
                                           "Skin13(&D)", "Skin14(&E)", "Skin15(&F)"};
   for (int i = 0; i < 14; ++i) skins.push_back({kNames[i], kCaptions[i], "", false});
-  ExpectMenu(*form->SkinSelMI->menu(), skins);
-  EXPECT_TRUE(form->SkinItems[0]->isChecked());
-  EXPECT_TRUE(form->DebugPopupMenu->actions().isEmpty());
+  QMenu& skinMenu = *Action(*main, "SkinSelMI")->menu();
+  ExpectMenu(skinMenu, skins);
+  EXPECT_TRUE(Action(skinMenu, "Skin0")->isChecked());
+  EXPECT_TRUE(Action(skinMenu, "Skin0")->actionGroup()->isExclusive());
+  std::unique_ptr<QMenu> debug(form->BuildMenu(app::MenuId::Debug, nullptr));
+  EXPECT_TRUE(debug->actions().isEmpty());
 }
 
-TEST_F(CalcFormTest, OptionsToggleTheirMarks) {
-  auto form = Start();
-  EXPECT_FALSE(form->SndMuteMI->isChecked());
-  form->SndMuteMI->trigger();
-  EXPECT_TRUE(form->SndMuteMI->isChecked());
-  EXPECT_TRUE(form->SoundMute());
-  form->SndMuteMI->trigger();
-  EXPECT_FALSE(form->SndMuteMI->isChecked());
-  EXPECT_FALSE(form->SoundMute());
-  form->ClearOnRunMI->trigger();
-  EXPECT_TRUE(form->ClearOnRunMI->isChecked());
-}
-
-TEST_F(CalcFormTest, SkinMenuSwitchesAndResizes) {
+TEST_F(CalcFormTest, MenuItemsRunTheCoreCommands) {
   auto form = Start();
   form->show();
-  EXPECT_EQ(form->size(), QSize(200, 120));
-  EXPECT_EQ(form->pos(), QPoint(100, 50));
-  form->SkinItems[1]->trigger();
+  std::unique_ptr<QMenu> main(form->BuildMenu(app::MenuId::Main, nullptr));
+  Action(*main, "SndMuteMI")->trigger();
+  EXPECT_TRUE(form->Core().SoundMute());
+  Action(*main, "Skin1")->trigger();
   EXPECT_EQ(form->size(), QSize(260, 180));
-  EXPECT_EQ(form->Surface().Width(), 260);
-  EXPECT_EQ(form->Surface().Height(), 180);
-  EXPECT_TRUE(form->SkinItems[1]->isChecked());
-  // A slot outside the catalogue loads nothing; the mark stays where it was.
-  form->Skin0Click(form->SkinItems[5]);
-  EXPECT_TRUE(form->SkinItems[1]->isChecked());
-  EXPECT_EQ(form->size(), QSize(260, 180));
+  // A menu built now shows the new marks.
+  main.reset(form->BuildMenu(app::MenuId::Main, nullptr));
+  EXPECT_TRUE(Action(*main, "SndMuteMI")->isChecked());
+  EXPECT_TRUE(Action(*main, "Skin1")->isChecked());
+}
+
+TEST_F(CalcFormTest, KeyCodesFollowTheWindowsKeys) {
+  struct Case {
+    int qt;
+    int code;
+  };
+  for (const Case& c : std::initializer_list<Case>{{Qt::Key_A, 'A'},
+                                                   {Qt::Key_Z, 'Z'},
+                                                   {Qt::Key_0, '0'},
+                                                   {Qt::Key_9, '9'},
+                                                   {Qt::Key_Left, app::kKeyLeft},
+                                                   {Qt::Key_Down, app::kKeyDown},
+                                                   {Qt::Key_Insert, app::kKeyInsert},
+                                                   {Qt::Key_Delete, app::kKeyDelete},
+                                                   {Qt::Key_Enter, app::kKeyReturn},
+                                                   {Qt::Key_Tab, app::kKeyTab},
+                                                   // Punctuation must not pass for the arrows (% is 37 in Qt).
+                                                   {Qt::Key_Percent, app::kKeyOther},
+                                                   {Qt::Key_ParenLeft, app::kKeyOther},
+                                                   {Qt::Key_Plus, app::kKeyOther}}) {
+    EXPECT_EQ(app::KeyCodeOf(c.qt), c.code) << c.qt;
+  }
+  EXPECT_EQ(app::SingleByteCharacter(QStringLiteral("\r")), 0x0D);
+  EXPECT_EQ(app::SingleByteCharacter(QString(QChar(0xFF71))), 0xB1);  // half-width katakana A
+  EXPECT_EQ(app::SingleByteCharacter(QStringLiteral("あ")), 0);
+  EXPECT_EQ(app::SingleByteCharacter(QString()), 0);
 }
 
 TEST_F(CalcFormTest, KeysPressTheSkinButtons) {
   auto form = Start();
   Key(*form, Qt::Key_1, "1");
-  Key(*form, Qt::Key_1, "1");
+  Key(*form, Qt::Key_Left, "");  // bound to the same button
   Key(*form, Qt::Key_Plus, "+");
   Key(*form, Qt::Key_1, "1");
-  Key(*form, Qt::Key_7, "7");  // no button of the skin
+  Key(*form, Qt::Key_Percent, "%");  // no button of the skin, and no arrow either
   Key(*form, Qt::Key_Return, "\r");
-  EXPECT_EQ(form->Calc().CopyText(), "12");
-  form->CopyPP->trigger();
+  EXPECT_EQ(form->Core().Calc().CopyText(), "12");
+  Key(*form, Qt::Key_C, "\x03", Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "12");
   Key(*form, Qt::Key_Escape, "\x1b");  // all clear
-  EXPECT_EQ(form->Calc().CopyText(), "0");
+  EXPECT_EQ(form->Core().Calc().CopyText(), "0");
 }
 
-TEST_F(CalcFormTest, QuitClosesAndTheSettingsAreSaved) {
+TEST_F(CalcFormTest, ClosingSavesTheSettings) {
   {
     auto form = Start();
     form->show();
-    form->SkinItems[1]->trigger();
-    form->SndMuteMI->trigger();
+    std::unique_ptr<QMenu> main(form->BuildMenu(app::MenuId::Main, nullptr));
+    Action(*main, "Skin1")->trigger();
     Key(*form, Qt::Key_1, "1");
-    form->QuitPP->trigger();
+    EXPECT_TRUE(Settings().empty());
+    Key(*form, Qt::Key_Q, "\x11", Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(Settings().empty()) << "written before the window went away";
+    EXPECT_NE(Settings().find("skin=1"), std::string::npos) << Settings();
   }
-  const std::string saved = Settings();
-  for (const char* line : {"skin=1", "soundMute=1", "clearOnRun=0", "FormLeft=100", "FormTop=50", "inputLetter=1",
-                           "journalData="}) {
-    EXPECT_NE(saved.find(line), std::string::npos) << line << " missing in\n" << saved;
-  }
-  // The next start takes them up again.
   auto form = Start();
-  EXPECT_TRUE(form->SkinItems[1]->isChecked());
-  EXPECT_TRUE(form->SndMuteMI->isChecked());
-  EXPECT_EQ(form->Calc().CopyText(), "1");
+  EXPECT_EQ(form->Core().CurrentSlot(), 1);
+  EXPECT_EQ(form->Core().Calc().CopyText(), "1");
 }
 
 }  // namespace

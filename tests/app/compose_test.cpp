@@ -9,8 +9,9 @@
 #include <string>
 
 #include "FixtureArchive.h"
-#include "app/Compose.h"
-#include "app/Surface.h"
+#include "app/core/Compose.h"
+#include "app/core/CalcForm.h"
+#include "render/ShapeRegion.h"
 #include "skin/ArchiveSource.h"
 #include "skin/InitData.h"
 #include "skin/SkinLoader.h"
@@ -25,7 +26,7 @@ void PrintTo(const Bgra& c, std::ostream* os) {
 namespace {
 
 using app::ComposeRect;
-using app::CompositionSurface;
+using app::SurfaceBuffer;
 using app::Scene;
 using skin::SkinPictureSet;
 
@@ -81,12 +82,12 @@ class Face {
   }
 
   Bgra At(int x, int y) const {
-    const uchar* p = surface_.Image().constScanLine(y) + 4 * x;
+    const std::uint8_t* p = surface_.Pixels() + y * surface_.Stride() + 4 * x;
     return {p[0], p[1], p[2], p[3]};
   }
   skin::ButtonEntry& Button(int code) { return loader_.Button(code); }
   skin::SkinLoader& Loader() { return loader_; }
-  const CompositionSurface& Surface() const { return surface_; }
+  const SurfaceBuffer& Surface() const { return surface_; }
 
   const FixtureSkin& look;
   CalculatorState state;
@@ -104,7 +105,7 @@ class Face {
   CountingHooks hooks_;
   skin::SkinLoader loader_{source_, pictures_, messages_, hooks_};
   skin::InitData init_;
-  CompositionSurface surface_;
+  SurfaceBuffer surface_;
   DirectBmp back_;
 };
 
@@ -222,14 +223,14 @@ TEST(Compose, WithoutASkinLeavesTheSurfaceAlone) {
   state.cells.fill(0);
   state.minus = true;
   DirectBmp back;
-  CompositionSurface surface;
+  SurfaceBuffer surface;
   ASSERT_TRUE(surface.Resize(480, 320));
   for (int y = 0; y < 320; ++y) std::fill_n(surface.View().Row(y), 4 * 480, std::uint8_t{0x5A});
   const Scene scene{geometry, buttons, pictures, state, kDigits};
   ComposeRect(scene, back, surface.View(), {0, 0, 480, 320});
   for (int y = 0; y < 320; ++y) {
-    const uchar* row = surface.Image().constScanLine(y);
-    ASSERT_TRUE(std::all_of(row, row + 4 * 480, [](uchar b) { return b == 0x5A; })) << "row " << y;
+    const std::uint8_t* row = surface.Pixels() + y * surface.Stride();
+    ASSERT_TRUE(std::all_of(row, row + 4 * 480, [](std::uint8_t b) { return b == 0x5A; })) << "row " << y;
   }
 }
 
@@ -245,12 +246,20 @@ TEST_P(WindowShapeTest, KeepsOpaquePixelsOnly) {
   const auto& [slot, c] = GetParam();
   Face face(slot);
   face.ComposeAll();
-  const auto shape = app::WindowShape(face.Surface().View());
+  const auto shape = BuildShapeRects(face.Surface().View());
   ASSERT_TRUE(shape.has_value());
   const int x = c.x < 0 ? face.look.width + c.x : c.x;
   const int y = c.y < 0 ? face.look.height + c.y : c.y;
-  EXPECT_EQ(shape->contains(QPoint(x, y)), c.kept) << c.what << " at (" << x << ", " << y << ")";
-  EXPECT_EQ(shape->boundingRect(), QRect(0, 0, face.look.width, face.look.height));
+  const bool inShape = std::any_of(shape->begin(), shape->end(), [&](const Rect& r) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  });
+  EXPECT_EQ(inShape, c.kept) << c.what << " at (" << x << ", " << y << ")";
+  Rect bounds{face.look.width, face.look.height, 0, 0};
+  for (const Rect& r : *shape) {
+    bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+              std::max(bounds.bottom, r.bottom)};
+  }
+  EXPECT_EQ(bounds, (Rect{0, 0, face.look.width, face.look.height}));
 }
 
 const ShapeCase kShapeCases[] = {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Placement.h"
+#include "app/core/Placement.h"
 
 namespace vistello::app {
 namespace {

@@ -1,0 +1,562 @@
+#include "app/core/CalcForm.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include "app/core/Compose.h"
+#include "platform/FileIo.h"
+#include "render/ShapeRegion.h"
+#include "skin/Bytes.h"
+#include "skin/Graphic.h"
+
+namespace vistello::app {
+namespace {
+
+// Characters the keys without one of their own press buttons with.
+enum SpecialChar : int { kCharRight = 0x1C, kCharLeft = 0x1D, kCharUp = 0x1E, kCharDown = 0x1F, kCharInsert = 0x10, kCharDelete = 0x7F };
+
+MessageKind ToPort(skin::MessageKind kind) {
+  return kind == skin::MessageKind::Warning ? MessageKind::Warning : MessageKind::Error;
+}
+
+std::string FolderOf(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+bool RectContains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+std::int64_t OverlapArea(const Rect& a, const Rect& b) {
+  const Rect common = Intersect(a, b);
+  return common.IsEmpty() ? 0 : common.Width() * common.Height();
+}
+
+// The smallest shift that brings [lo, lo + size) inside [min, max); a window
+// larger than the screen keeps its leading edge on it.
+std::int64_t ShiftInto(std::int64_t lo, std::int64_t size, std::int64_t min, std::int64_t max) {
+  if (lo + size > max) lo = max - size;
+  if (lo < min) lo = min;
+  return lo;
+}
+
+}  // namespace
+
+// ---- the composition surface ----
+
+bool SurfaceBuffer::Resize(int width, int height) {
+  view_.Release();
+  pixels_.reset();
+  width_ = height_ = 0;
+  if (width <= 0 || height <= 0 || std::int64_t{width} * height * 4 > DirectBmp::kMaxPixelBytes) return false;
+  pixels_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4]);
+  if (!pixels_) return false;
+  width_ = width;
+  height_ = height;
+  if (!view_.Attach(*this, 0, height - 1)) {
+    pixels_.reset();
+    width_ = height_ = 0;
+    return false;
+  }
+  return true;
+}
+
+Point BringOnScreen(Point topLeft, Point size, const std::vector<Rect>& screens) {
+  if (screens.empty()) return topLeft;
+  const Rect window{topLeft.x, topLeft.y, topLeft.x + size.x, topLeft.y + size.y};
+  for (const Rect& s : screens) {
+    if (Intersect(window, s) == window) return topLeft;
+  }
+  const Rect* best = &screens.front();
+  std::int64_t bestArea = 0;
+  for (const Rect& s : screens) {
+    const std::int64_t area = OverlapArea(window, s);
+    if (area > bestArea) {
+      bestArea = area;
+      best = &s;
+    }
+  }
+  return {static_cast<std::int32_t>(ShiftInto(topLeft.x, size.x, best->left, best->right)),
+          static_cast<std::int32_t>(ShiftInto(topLeft.y, size.y, best->top, best->bottom))};
+}
+
+// ---- construction and shutdown ----
+
+TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions options)
+    : port_(port),
+      lock_(lock),
+      options_(std::move(options)),
+      source_(archive_),
+      pictures_(archive_),
+      loader_(source_, pictures_, *this, *this),
+      calc_(*this),
+      menus_(MenuModel::Create()) {
+  if (options_.trace) {
+    std::fprintf(stderr, "vistello: window mode %s\n", options_.layered ? "layered" : "region");
+    std::fflush(stderr);
+  }
+  port_.StartTimer(TimerId::DisplayUpdate, kDisplayUpdateInterval);
+  if (!surface_.Resize(kInitialWidth, kInitialHeight)) {
+    ShowMessage(skin::MessageKind::Error, "アプリケーションの初期化に失敗しました。(0)");
+    startUpReport_ = "the composition surface could not be made";
+    return;
+  }
+  startUpOk_ = RunStartUp();
+}
+
+TCalcForm::~TCalcForm() { CloseArchive(archive_); }
+
+void TCalcForm::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  port_.StopTimer(TimerId::DisplayUpdate);
+  if (!startUpOk_) return;
+  settings_.skin = loader_.CurrentSlot();
+  RememberPosition();
+  SaveSettings(options_.places, {journalEnabled_, init_.clearOnRunDefault}, settings_, calc_);
+}
+
+// ---- start-up ----
+
+bool TCalcForm::FailStartUp(skin::MessageKind kind, std::string_view text) {
+  source_.Release();
+  ShowMessage(kind, text);
+  if (startUpReport_.empty()) startUpReport_ = std::string(text);
+  return false;
+}
+
+bool TCalcForm::RunStartUp() {
+  // The program's own file first, then the archive file beside it.
+  const std::string archiveFile =
+      options_.archiveFile.empty() ? FolderOf(options_.programFile) + kArchiveFileName : options_.archiveFile;
+  const int ownStatus = source_.Open(options_.programFile);
+  int status = ownStatus;
+  if (status != 0) status = source_.Open(archiveFile);
+
+  skin::InitCheck check = skin::InitCheck::NoRecord;
+  if (status == 0) check = skin::LoadInitData(source_, init_, catalogue_);
+  if (check != skin::InitCheck::Ok) {
+    if (status != 0) {
+      startUpReport_ = "no archive: " + options_.programFile + ": " + StatusText(ownStatus) + "; " + archiveFile +
+                       ": " + StatusText(status);
+    } else {
+      startUpReport_ = std::string(skin::InitCheckMessage(check)) + " (" + source_.Path() + ": " +
+                       StatusText(archive_.lastError) + ")";
+    }
+    return FailStartUp(skin::InitCheckKind(check), skin::InitCheckMessage(check));
+  }
+  journalEnabled_ = init_.journalEnabled;
+  autoClear_ = init_.autoClear;
+  loader_.SetInitData(&init_);
+  for (int i = 0; i < skin::kMaxSkins; ++i) {
+    MenuItem& item = menus_.SkinItem(i);
+    const bool inCatalogue = i < init_.skinCount && static_cast<std::size_t>(i) < catalogue_.size();
+    item.visible = inCatalogue;
+    if (inCatalogue) item.caption = catalogue_[static_cast<std::size_t>(i)].caption;
+  }
+
+  // The about picture is not required.
+  LoadAboutPicture();
+  source_.Release();
+
+  bool created = false;
+  if (!skin::RunInstanceGuard(init_, platform::FileNameOf(options_.programFile), lock_, *this, created)) {
+    startUpReport_ = "another instance is running";
+    return false;
+  }
+  lockCreated_ = created;
+
+  const bool loaded = LoadSettings(options_.places, {journalEnabled_, init_.clearOnRunDefault}, settings_, calc_);
+  LoadStartUpSkin();
+
+  RestoreCalculator(calc_, loaded, settings_.clearOnRun);
+  RefreshOptionMarks();
+  menus_.Find("journalMI")->visible = journalEnabled_;
+  port_.MenuChanged();
+  RestorePosition();
+  calc_.BuildDisplay();
+  return true;
+}
+
+void TCalcForm::LoadAboutPicture() {
+  aboutImageMissing_ = false;
+  const int type = FindType(archive_, skin::kTypeGraphic);
+  const int entry = type < 0 ? -1 : FindEntry(archive_, type, init_.about.aboutImageId);
+  if (entry < 0 || !skin::LoadGraphic(archive_, {type, entry}, aboutPicture_, true, false)) {
+    aboutPicture_.Release();
+    aboutImageMissing_ = true;
+  }
+}
+
+// The stored slot, else the first one that loads; a window with no skin at
+// all would show nothing and take no key, so it gets a plain face instead.
+void TCalcForm::LoadStartUpSkin() {
+  const int stored = settings_.skin < 0 ? 0 : settings_.skin;
+  if (LoadSkinSlot(stored)) return;
+  for (int slot = 0; slot < init_.skinCount && slot < skin::kMaxSkins; ++slot) {
+    if (slot != stored && LoadSkinSlot(slot)) {
+      settings_.skin = slot;
+      return;
+    }
+  }
+  ShowPlainFace();
+}
+
+bool TCalcForm::LoadSkinSlot(int slot) {
+  const bool ok = loader_.LoadSkin(slot);
+  // Also after a failed load: its button table is empty then.
+  skin::FillSkinParams(loader_, skinParams_);
+  if (ok) {
+    plainFace_ = false;
+    faceText_.clear();
+  }
+  return ok;
+}
+
+void TCalcForm::ShowPlainFace() {
+  loader_.ClearSkin();
+  skin::FillSkinParams(loader_, skinParams_);
+  plainFace_ = true;
+  faceText_ = lastSkinMessage_;
+  if (!surface_.Resize(kInitialWidth, kInitialHeight)) return;
+  back_.Release();
+  windowWidth_ = kInitialWidth;
+  windowHeight_ = kInitialHeight;
+  port_.SetClientSize(windowWidth_, windowHeight_);
+  port_.SetShape({});
+  const Rect all = ClientRect();
+  for (int y = 0; y < windowHeight_; ++y) {
+    std::uint8_t* row = surface_.ScanLine(y);
+    for (int x = 0; x < windowWidth_; ++x) {
+      row[4 * x + 0] = kPlainFace & 0xFF;
+      row[4 * x + 1] = (kPlainFace >> 8) & 0xFF;
+      row[4 * x + 2] = (kPlainFace >> 16) & 0xFF;
+      row[4 * x + 3] = kPlainFace >> 24;
+    }
+  }
+  Present(all);
+}
+
+void TCalcForm::SkinSelected(int slot) {
+  if (slot < 0 || slot >= skin::kMaxSkins) return;
+  for (int i = 0; i < skin::kMaxSkins; ++i) menus_.SkinItem(i).checked = i == slot;
+  port_.MenuChanged();
+}
+
+void TCalcForm::ShowMessage(skin::MessageKind kind, std::string_view text) {
+  if (options_.trace) {
+    std::fprintf(stderr, "vistello: message %s: %.*s\n", kind == skin::MessageKind::Warning ? "warning" : "error",
+                 static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
+  }
+  lastSkinMessage_ = std::string(text);
+  port_.ErrorBeep();
+  port_.ShowMessage(ToPort(kind), text);
+}
+
+// ---- layout, composition, presentation ----
+
+Point TCalcForm::BaseTopLeft() const {
+  const skin::SkinRect& base = loader_.Geometry().base;
+  return {base.left, base.top};
+}
+
+void TCalcForm::ApplySkinLayout() {
+  skin::FillSkinParams(loader_, skinParams_);
+  DirectBmp& base = pictures_.Base();
+  const int width = base.Width();
+  const int height = base.Height();
+  // A surface or back buffer that cannot be made stays empty and draws nothing.
+  surface_.Resize(width, height);
+  back_.Allocate(width, height, DirectBmp::kFormat32);
+  windowWidth_ = width;
+  windowHeight_ = height;
+  port_.SetClientSize(std::max(width, 1), std::max(height, 1));
+  const Rect baseRect = ToRect(loader_.Geometry().base);
+  FillAlpha(surface_.View(), ClientRect(), 0);
+  CopyRect(surface_.View(), baseRect, base, baseRect);
+  if (port_.IsVisible()) ApplyWindowMode(true);
+}
+
+void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
+  DirectBmp& view = surface_.View();
+  if (options_.layered) {
+    // Fully transparent pixels carry no colour.
+    DirectBmp& base = pictures_.Base();
+    const Rect baseRect = ToRect(loader_.Geometry().base);
+    ClearTransparentAll(base);
+    FillAlpha(view, ClientRect(), 0);
+    CopyRect(view, baseRect, base, baseRect);
+  } else if (auto shape = BuildShapeRects(view)) {
+    port_.SetShape(*shape);
+  }
+  Compose(ClientRect());
+  RememberPosition();
+  RestorePosition();
+}
+
+void TCalcForm::Compose(const Rect& rect) {
+  if (plainFace_) return;  // it stays as it is until a skin loads
+  const Scene scene{loader_.Geometry(), loader_.Buttons(), pictures_, calc_.State(), calc_.Digits()};
+  ComposeRect(scene, back_, surface_.View(), rect);
+  Present(rect);
+}
+
+void TCalcForm::Present(const Rect& rect) {
+  if (!port_.IsVisible()) return;
+  const Rect r = Intersect(rect, ClientRect());
+  if (r.IsEmpty()) return;
+  port_.Present(surface_, r);
+}
+
+void TCalcForm::RememberPosition() {
+  const Point saved = SavedPosition(port_.Position(), BaseTopLeft());
+  settings_.formLeft = saved.x;
+  settings_.formTop = saved.y;
+}
+
+void TCalcForm::RestorePosition() {
+  const Point wanted = WindowPosition({settings_.formLeft, settings_.formTop}, BaseTopLeft());
+  // A position saved on a screen that is gone must not strand the window.
+  port_.Move(BringOnScreen(wanted, {windowWidth_, windowHeight_}, port_.ScreenAreas()));
+}
+
+void TCalcForm::FormShow() {
+  if (shown_) return;
+  shown_ = true;
+  if (!startUpOk_) {
+    port_.SetClientSize(0, 0);
+  } else if (loader_.CurrentSlot() >= 0) {
+    ApplyWindowMode(true);
+  } else {
+    Present(ClientRect());
+  }
+}
+
+void TCalcForm::FormPaint() { Present(ClientRect()); }
+
+// ---- the engine's side ----
+
+void TCalcForm::Beep(BeepKind /*kind*/) { port_.StandardBeep(); }
+
+void TCalcForm::RepaintDisplay() { Compose(ToRect(loader_.Geometry().display)); }
+
+void TCalcForm::PlayButtonSound(int /*code*/, int /*n*/) {}
+
+// ---- keys ----
+
+bool TCalcForm::IsDialogKey(int key) {
+  return key == kKeyTab || key == kKeyLeft || key == kKeyUp || key == kKeyRight || key == kKeyDown;
+}
+
+void TCalcForm::FormKeyDown(int& key, unsigned shift) {
+  swallowNextChar_ = false;
+  if (shift & kCtrl) {
+    // Ctrl combinations are the menu's shortcuts.
+    if (const MenuItem* item = menus_.ForShortcut(key)) {
+      key = 0;
+      swallowNextChar_ = true;
+      RunCommand(*item);
+      return;
+    }
+  } else {
+    int ch = 0;
+    switch (key) {
+      case kKeyLeft: ch = kCharLeft; break;
+      case kKeyUp: ch = kCharUp; break;
+      case kKeyRight: ch = kCharRight; break;
+      case kKeyDown: ch = kCharDown; break;
+      case kKeyInsert: ch = kCharInsert; break;
+      case kKeyDelete: ch = kCharDelete; break;
+      default: break;
+    }
+    if (ch != 0) {
+      FormKeyPress(ch);
+      key = 0;
+    }
+  }
+  swallowNextChar_ = key == 0;
+}
+
+void TCalcForm::FormKeyPress(int& ch) {
+  if (swallowNextChar_) {
+    swallowNextChar_ = false;
+    ch = 0;
+    return;
+  }
+  const int code = loader_.ButtonForKey(static_cast<std::uint8_t>(ch));
+  if (code >= 0) calc_.PressButton(code);
+  ch = 0;
+}
+
+// ---- pointer ----
+
+bool TCalcForm::Contains(const skin::SkinRect& r, Point p) const { return RectContains(ToRect(r), p); }
+
+int TCalcForm::HitButton(Point p) const {
+  for (int code = 0; code < kButtonCount; ++code) {
+    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(code)];
+    if (b.present && Contains(b.rect, p)) return code;
+  }
+  return -1;
+}
+
+void TCalcForm::SetButtonState(int code, int state) {
+  if (code < 0 || code >= kButtonCount) return;
+  skin::ButtonEntry& b = loader_.Button(code);
+  if (!b.present || b.state == state) return;
+  b.state = state;
+  Compose(ToRect(b.rect));
+}
+
+void TCalcForm::ClearHover() {
+  for (int code = 0; code < kButtonCount; ++code) {
+    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(code)];
+    if (b.present && b.state == 1) SetButtonState(code, 0);
+  }
+  port_.StopTimer(TimerId::DisplayUpdate);
+}
+
+void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) {
+  if (trackCode_ >= 0 || dragging_) return;  // the other button of a press in progress
+  switch (button) {
+    case MouseButton::Right:
+      port_.PopupMenu((e.shift & kCtrl) ? MenuId::Debug : MenuId::Main, e.screen);
+      return;
+    case MouseButton::Middle:
+      return;
+    case MouseButton::Left:
+      break;
+  }
+  const int code = HitButton(e.window);
+  if (code < 0) {
+    if (port_.StartSystemMove()) return;
+    // No interactive move from the window system: follow the pointer ourselves.
+    dragging_ = true;
+    dragPointerStart_ = e.screen;
+    dragWindowStart_ = port_.Position();
+    port_.GrabPointer(true);
+    return;
+  }
+  trackCode_ = code;
+  trackLast_ = e.window;
+  port_.GrabPointer(true);
+  SetButtonState(code, 2);
+}
+
+void TCalcForm::FormMouseMove(const PointerEvent& e) {
+  if (dragging_) {
+    port_.Move({dragWindowStart_.x + (e.screen.x - dragPointerStart_.x),
+                dragWindowStart_.y + (e.screen.y - dragPointerStart_.y)});
+    return;
+  }
+  if (trackCode_ >= 0) {
+    if (e.window == trackLast_) return;
+    trackLast_ = e.window;
+    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(trackCode_)];
+    const int wanted = Contains(b.rect, e.window) ? 2 : 0;
+    if (b.state != wanted) SetButtonState(trackCode_, wanted);
+    return;
+  }
+  if (!loader_.Geometry().Hover()) return;
+  if (!Contains(loader_.Geometry().buttonArea, e.window)) {
+    ClearHover();
+    return;
+  }
+  const int slots = std::clamp(loader_.Geometry().slotCount, 0, kButtonCount);
+  for (int code = 0; code < slots; ++code) {
+    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(code)];
+    if (!b.present) continue;
+    if (Contains(b.rect, e.window)) {
+      if (b.state != 1) SetButtonState(code, 1);
+      port_.StartTimer(TimerId::DisplayUpdate, kDisplayUpdateInterval);
+    } else if (b.state != 0) {
+      SetButtonState(code, 0);
+    }
+  }
+}
+
+void TCalcForm::FormMouseUp(MouseButton /*button*/, const PointerEvent& e) {
+  // A press is tracked while either the left or the right button is held.
+  if ((e.held & (kHeldLeft | kHeldRight)) != 0) {
+    if (trackCode_ >= 0 || dragging_) FormMouseMove(e);
+    return;
+  }
+  if (dragging_) {
+    FormMouseMove(e);
+    dragging_ = false;
+    port_.GrabPointer(false);
+    return;
+  }
+  if (trackCode_ >= 0) EndTracking(e.window);
+}
+
+void TCalcForm::EndTracking(Point last) {
+  const int code = trackCode_;
+  trackCode_ = -1;
+  port_.GrabPointer(false);
+  SetButtonState(code, 0);
+  if (Contains(loader_.Buttons()[static_cast<std::size_t>(code)].rect, last)) calc_.PressButton(code);
+}
+
+void TCalcForm::OnTimer(TimerId timer) {
+  if (timer != TimerId::DisplayUpdate) return;
+  const Point p = port_.PointerPosition();
+  const Point w = port_.Position();
+  const Rect window{w.x, w.y, w.x + windowWidth_, w.y + windowHeight_};
+  if (!RectContains(window, p)) ClearHover();
+}
+
+// ---- menu commands ----
+
+void TCalcForm::RunCommand(const MenuItem& item) {
+  switch (item.command) {
+    case Command::About: AboutMIClick(); break;
+    case Command::Skin: Skin0Click(item.tag); break;
+    case Command::SoundMute: SndMuteMIClick(); break;
+    case Command::ClearOnRun: ClearOnRunMIClick(); break;
+    case Command::Copy: CopyPPClick(); break;
+    case Command::Journal: journalMIClick(); break;
+    case Command::Quit: QuitPPClick(); break;
+    case Command::CopyInternal:
+    case Command::AlwaysOnTop:
+    case Command::None: break;
+  }
+}
+
+void TCalcForm::RefreshOptionMarks() {
+  menus_.Find("SndMuteMI")->checked = settings_.soundMute;
+  menus_.Find("ClearOnRunMI")->checked = settings_.clearOnRun;
+  port_.MenuChanged();
+}
+
+void TCalcForm::Skin0Click(int slot) {
+  const int previous = loader_.CurrentSlot();
+  if (!LoadSkinSlot(slot) && loader_.CurrentSlot() < 0) {
+    // The failed load took the old skin with it: bring that one back.
+    if (previous < 0 || !LoadSkinSlot(previous)) ShowPlainFace();
+  }
+  calc_.BuildDisplay();
+  Compose(ClientRect());
+}
+
+void TCalcForm::SndMuteMIClick() {
+  settings_.soundMute = !settings_.soundMute;
+  RefreshOptionMarks();
+}
+
+void TCalcForm::ClearOnRunMIClick() {
+  settings_.clearOnRun = !settings_.clearOnRun;
+  RefreshOptionMarks();
+}
+
+void TCalcForm::CopyPPClick() { port_.SetClipboardText(calc_.CopyText()); }
+
+void TCalcForm::journalMIClick() {}
+
+void TCalcForm::AboutMIClick() {}
+
+void TCalcForm::QuitPPClick() { port_.Close(); }
+
+}  // namespace vistello::app

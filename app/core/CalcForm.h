@@ -1,0 +1,249 @@
+// The shell core: the main window's behaviour without a toolkit. It owns the
+// archive reader, the skin with its pictures, the calculator, the settings and
+// the composition surface for the whole run, runs the start-up steps, decides
+// what every click, key and menu command does, and reaches the screen only
+// through a WindowPort. A front end creates one TCalcForm over its window,
+// forwards the window's events to it and calls Shutdown when the window closes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Settings.h"
+#include "app/core/MenuModel.h"
+#include "app/core/Placement.h"
+#include "app/core/WindowPort.h"
+#include "engine/Calculator.h"
+#include "render/DirectBmp.h"
+#include "render/Rect.h"
+#include "render/ScanLinePicture.h"
+#include "resutil/ResArchive.h"
+#include "skin/ArchiveSource.h"
+#include "skin/InitData.h"
+#include "skin/InstanceGuard.h"
+#include "skin/Messages.h"
+#include "skin/SkinLoader.h"
+#include "skin/SkinPictureSet.h"
+
+namespace vistello::app {
+
+// The file looked for beside the program when the program carries no archive.
+inline constexpr const char* kArchiveFileName = "DOVEDORA.brsc";
+inline constexpr int kInitialWidth = 480;
+inline constexpr int kInitialHeight = 320;
+inline constexpr int kDisplayUpdateInterval = 1000;
+
+// Key codes as the core takes them: the Windows virtual-key numbers, which
+// the Windows front end passes as they come and others map to.
+enum KeyCode : int {
+  kKeyBackspace = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyEscape = 0x1B,
+  kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyInsert = 45, kKeyDelete = 46,
+  kKeyOther = 0xFF,  // any key the core has no use for by itself
+  // Letters and digits are their upper-case ASCII codes.
+};
+
+enum ShiftState : unsigned { kShiftNone = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
+
+enum class MouseButton { Left, Right, Middle };
+// Which pointer buttons are held, as a set.
+enum ButtonsHeld : unsigned { kHeldNone = 0, kHeldLeft = 1, kHeldRight = 2, kHeldMiddle = 4 };
+
+struct PointerEvent {
+  Point window;  // window coordinates
+  Point screen;  // screen coordinates
+  unsigned held = kHeldNone;  // buttons down after this event
+  unsigned shift = kShiftNone;
+};
+
+// The composition surface: 32-bit pixels (blue, green, red, alpha bytes),
+// top row first, rows `Stride()` bytes apart, that front ends hand to the
+// window system as they stand.
+class SurfaceBuffer final : public ScanLinePicture {
+ public:
+  SurfaceBuffer() = default;
+  SurfaceBuffer(const SurfaceBuffer&) = delete;
+  SurfaceBuffer& operator=(const SurfaceBuffer&) = delete;
+
+  // New pixels of width x height (contents undefined) with the view on all
+  // rows; false leaves the surface empty.
+  bool Resize(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::size_t Stride() const { return static_cast<std::size_t>(width_) * 4; }
+  const std::uint8_t* Pixels() const { return pixels_.get(); }
+  DirectBmp& View() { return view_; }
+  const DirectBmp& View() const { return view_; }
+
+  int PictureWidth() const override { return width_; }
+  int PictureHeight() const override { return height_; }
+  int PictureFormat() const override { return DirectBmp::kFormat32; }
+  std::uint8_t* ScanLine(int row) override { return pixels_.get() + static_cast<std::size_t>(row) * Stride(); }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> pixels_;
+  int width_ = 0;
+  int height_ = 0;
+  DirectBmp view_;
+};
+
+// What differs between the program, its front ends and the tests.
+struct ShellOptions {
+  std::string programFile;       // the file that may carry the archive
+  std::string archiveFile;       // the archive beside it; default: kArchiveFileName in its folder
+  SettingsPlaces places;         // where the settings live
+  bool layered = false;          // per-pixel alpha; a window shape otherwise
+  bool trace = false;            // the window mode, and every message, on stderr
+};
+
+// The window where no skin could be loaded: a plain face of the creation size.
+inline constexpr std::uint32_t kPlainFace = 0xFFD8D8D8;  // opaque light grey, as B G R A little-endian
+
+class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::MessageSink {
+ public:
+  // Runs the start-up sequence; StartUpOk tells how it went. `lock` is the
+  // single-instance lock of the platform; `lockCreated` is set when this
+  // process took it (then the caller gives it up at the very end).
+  TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions options);
+  ~TCalcForm() override;
+  TCalcForm(const TCalcForm&) = delete;
+  TCalcForm& operator=(const TCalcForm&) = delete;
+
+  bool StartUpOk() const { return startUpOk_; }
+  bool LockCreated() const { return lockCreated_; }
+  // Why a start-up failed, for the standard error line: what was tried and
+  // the archive reader's answer.
+  const std::string& StartUpReport() const { return startUpReport_; }
+  // Saves the settings when start-up succeeded. Called once, when the main
+  // window closes, before anything is torn down.
+  void Shutdown();
+
+  // Read access for front ends and tests.
+  const MenuModel& Menus() const { return menus_; }
+  const SurfaceBuffer& Surface() const { return surface_; }
+  Calculator& Calc() { return calc_; }
+  const AppSettings& Settings() const { return settings_; }
+  bool Layered() const { return options_.layered; }
+  int CurrentSlot() const { return loader_.CurrentSlot(); }
+  // No skin could be loaded: the surface holds a plain face and the front
+  // end draws FaceText (the last skin message) over it.
+  bool PlainFace() const { return plainFace_; }
+  const std::string& FaceText() const { return faceText_; }
+  Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
+  const skin::SkinLoader& Loader() const { return loader_; }
+
+  // Window events.
+  void FormShow();  // the first show
+  void FormPaint();  // region mode: the window wants its whole face again
+  void FormKeyDown(int& key, unsigned shift);
+  void FormKeyPress(int& ch);
+  void FormMouseDown(MouseButton button, const PointerEvent& e);
+  void FormMouseMove(const PointerEvent& e);
+  void FormMouseUp(MouseButton button, const PointerEvent& e);
+  void OnTimer(TimerId timer);
+  // Keys that must not move the focus between controls.
+  static bool IsDialogKey(int key);
+
+  // Menu commands.
+  void RunCommand(const MenuItem& item);
+  void Skin0Click(int slot);
+  void SndMuteMIClick();
+  void ClearOnRunMIClick();
+  void CopyPPClick();
+  void journalMIClick();
+  void AboutMIClick();
+  void QuitPPClick();
+  void RefreshOptionMarks();
+
+  // Layout, composition and presentation.
+  void ApplySkinLayout() override;
+  void ApplyWindowMode(bool restyle);
+  void Compose(const Rect& rect);
+  void Present(const Rect& rect);
+  void RememberPosition();
+  void RestorePosition();
+
+  // Pointer rules.
+  int HitButton(Point p) const;
+  void SetButtonState(int code, int state);
+  void ClearHover();
+
+  // The engine's side.
+  void Beep(BeepKind kind) override;
+  void RepaintDisplay() override;
+  void PlayButtonSound(int code, int n) override;
+  SkinParams& Skin() override { return skinParams_; }
+  bool AutoClear() const override { return autoClear_; }
+  bool SoundMute() const override { return settings_.soundMute; }
+
+  // The skin loader's side.
+  void SkinSelected(int slot) override;
+  void ShowMessage(skin::MessageKind kind, std::string_view text) override;
+
+ private:
+  bool RunStartUp();
+  bool FailStartUp(skin::MessageKind kind, std::string_view text);
+  void LoadAboutPicture();
+  bool LoadSkinSlot(int slot);
+  void LoadStartUpSkin();
+  void ShowPlainFace();
+  Point BaseTopLeft() const;
+  bool Contains(const skin::SkinRect& r, Point p) const;
+  void EndTracking(Point last);
+
+  WindowPort& port_;
+  skin::NamedLock& lock_;
+  const ShellOptions options_;
+
+  ResArchive archive_;
+  skin::ArchiveSource source_;
+  skin::SkinPictureSet pictures_;
+  skin::SkinLoader loader_;
+  skin::InitData init_;
+  std::vector<skin::CatalogueItem> catalogue_;
+
+  DirectBmp aboutPicture_;
+  bool aboutImageMissing_ = false;
+
+  SkinParams skinParams_;
+  Calculator calc_;
+  AppSettings settings_;
+  MenuModel menus_;
+  bool journalEnabled_ = false;
+  bool autoClear_ = false;
+  bool startUpOk_ = false;
+  bool lockCreated_ = false;
+  bool shutDown_ = false;
+  std::string startUpReport_;
+  std::string lastSkinMessage_;
+  std::string faceText_;
+  bool plainFace_ = false;
+
+  // Presentation.
+  SurfaceBuffer surface_;
+  DirectBmp back_;
+  int windowWidth_ = kInitialWidth;
+  int windowHeight_ = kInitialHeight;
+  bool shown_ = false;
+
+  // Keys.
+  bool swallowNextChar_ = false;
+
+  // Pointer: a tracked press, the program's own drag, hover.
+  int trackCode_ = -1;
+  Point trackLast_;
+  bool dragging_ = false;
+  Point dragPointerStart_;
+  Point dragWindowStart_;
+};
+
+// Where a window of `size` at `topLeft` goes so that it lies wholly on one
+// screen: unchanged when it already does; else onto the screen holding most
+// of it (the first screen when none does), moved as little as needed.
+Point BringOnScreen(Point topLeft, Point size, const std::vector<Rect>& screens);
+
+}  // namespace vistello::app

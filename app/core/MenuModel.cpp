@@ -1,0 +1,115 @@
+#include "app/core/MenuModel.h"
+
+#include <functional>
+
+namespace vistello::app {
+namespace {
+
+constexpr char kSlotKeys[] = "0123456789ABCDEF";
+
+MenuItem Item(std::string name, std::string caption, Command command, int shortcutKey = 0) {
+  MenuItem item;
+  item.name = std::move(name);
+  item.caption = std::move(caption);
+  item.command = command;
+  item.shortcutKey = shortcutKey;
+  return item;
+}
+
+MenuItem Separator(std::string name) {
+  MenuItem item;
+  item.name = std::move(name);
+  item.separator = true;
+  return item;
+}
+
+MenuItem Submenu(std::string name, std::string caption, std::vector<MenuItem> items) {
+  MenuItem item = Item(std::move(name), std::move(caption), Command::None);
+  item.items = std::move(items);
+  return item;
+}
+
+MenuItem Check(MenuItem item) {
+  item.checkable = true;
+  return item;
+}
+
+MenuItem Hidden(MenuItem item) {
+  item.visible = false;
+  return item;
+}
+
+template <typename Item>
+Item* FindIn(Item& root, std::string_view name) {
+  if (root.name == name) return &root;
+  for (auto& child : root.items) {
+    if (Item* found = FindIn(child, name)) return found;
+  }
+  return nullptr;
+}
+
+const MenuItem* ShortcutIn(const MenuItem& root, int key) {
+  for (const MenuItem& child : root.items) {
+    if (!child.visible) continue;
+    if (child.shortcutKey == key && child.command != Command::None) return &child;
+    if (const MenuItem* found = ShortcutIn(child, key)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string DefaultSkinCaption(int slot) {
+  if (slot < 10) return "Skin&" + std::to_string(slot);
+  return "Skin" + std::to_string(slot) + "(&" + kSlotKeys[slot] + ")";
+}
+
+std::string SkinItemName(int slot) { return std::string("Skin") + kSlotKeys[slot]; }
+
+MenuModel MenuModel::Create() {
+  std::vector<MenuItem> skins;
+  for (int slot = 0; slot < skin::kMaxSkins; ++slot) {
+    MenuItem item = Check(Item(SkinItemName(slot), DefaultSkinCaption(slot), Command::Skin));
+    item.tag = slot;
+    item.radio = true;
+    item.checked = slot == 0;
+    skins.push_back(std::move(item));
+  }
+  MenuModel model;
+  model.main = Submenu("MainPopupMenu", "",
+                       {
+                           Item("AboutMI", "バージョン情報...(&A)", Command::About),
+                           Separator("N6"),
+                           Submenu("SkinSelMI", "スキン(&S)", std::move(skins)),
+                           Submenu("N2", "設定(&O)",
+                                   {
+                                       Check(Item("SndMuteMI", "音声ミュート(&M)", Command::SoundMute)),
+                                       Check(Item("ClearOnRunMI", "起動時にクリアー(&S)", Command::ClearOnRun)),
+                                       Hidden(Item("N4", "コピー時に内部表現でコピー(&C)", Command::CopyInternal)),
+                                       Hidden(Item("N5", "常に最前面に表示(&F)", Command::AlwaysOnTop)),
+                                   }),
+                           Separator("N3"),
+                           Item("CopyPP", "値をコピー(&C)", Command::Copy, 'C'),
+                           Hidden(Check(Item("journalMI", "ジャーナル(&J)", Command::Journal, 'J'))),
+                           Separator("N1"),
+                           Item("QuitPP", "終了(&X)", Command::Quit, 'Q'),
+                       });
+  model.debug = Submenu("DebugPopupMenu", "", {});
+  return model;
+}
+
+MenuItem* MenuModel::Find(std::string_view name) {
+  if (MenuItem* found = FindIn(main, name)) return found;
+  return FindIn(debug, name);
+}
+
+const MenuItem* MenuModel::Find(std::string_view name) const {
+  if (const MenuItem* found = FindIn(main, name)) return found;
+  return FindIn(debug, name);
+}
+
+MenuItem& MenuModel::SkinItem(int slot) { return *Find(SkinItemName(slot)); }
+
+const MenuItem* MenuModel::ForShortcut(int key) const { return ShortcutIn(main, key); }
+
+}  // namespace vistello::app

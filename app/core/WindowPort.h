@@ -1,0 +1,73 @@
+// What the shell core asks of a window, whatever toolkit shows it. A front end
+// implements this once; everything a click, key or menu command does is
+// decided by the core (TCalcForm) and reaches the screen through these calls.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "app/core/Placement.h"
+#include "render/Rect.h"
+
+namespace vistello::app {
+
+enum class MessageKind { Error, Warning };
+
+// The popup menus of the main window.
+enum class MenuId { Main, Debug };
+
+// The window's timers; each fires TCalcForm::OnTimer until stopped.
+enum class TimerId { DisplayUpdate, JournalDeactivate };
+
+class SurfaceBuffer;
+
+class WindowPort {
+ public:
+  virtual ~WindowPort() = default;
+
+  // Size and shape. The client area takes `width` x `height`; in region mode
+  // the window shows only `shape` (window coordinates), an empty list showing
+  // the whole rectangle.
+  virtual void SetClientSize(int width, int height) = 0;
+  virtual void SetShape(const std::vector<Rect>& shape) = 0;
+  virtual bool IsVisible() const = 0;
+
+  // Shows `rect` of the composition surface, its bytes as they stand
+  // (premultiplied blue, green, red, alpha).
+  virtual void Present(const SurfaceBuffer& surface, const Rect& rect) = 0;
+
+  // Position of the window's top-left corner on the screen.
+  virtual Point Position() const = 0;
+  virtual void Move(Point topLeft) = 0;
+  // The available area of every screen, the primary one first.
+  virtual std::vector<Rect> ScreenAreas() const = 0;
+  // The pointer's screen position.
+  virtual Point PointerPosition() const = 0;
+  // Hands the current left press to the window system's interactive move;
+  // false where the window system offers none.
+  virtual bool StartSystemMove() = 0;
+  // While a button press is tracked, pointer events keep coming to the window
+  // wherever the pointer goes.
+  virtual void GrabPointer(bool grab) = 0;
+
+  // Messages and beeps. ShowMessage is modal: it returns when the user closed it.
+  virtual void ErrorBeep() = 0;
+  virtual void StandardBeep() = 0;
+  virtual void ShowMessage(MessageKind kind, std::string_view text) = 0;
+
+  virtual void SetClipboardText(std::string_view text) = 0;
+
+  // Opens `menu` of the core's menu model at a screen point; a chosen item
+  // comes back as TCalcForm::RunCommand.
+  virtual void PopupMenu(MenuId menu, Point screen) = 0;
+  // The menu model's captions, marks or visibility changed.
+  virtual void MenuChanged() = 0;
+
+  virtual void StartTimer(TimerId timer, int milliseconds) = 0;
+  virtual void StopTimer(TimerId timer) = 0;
+
+  // Closes the main window; the core's Shutdown follows from the front end.
+  virtual void Close() = 0;
+};
+
+}  // namespace vistello::app

@@ -1,0 +1,324 @@
+#include "app/qt/CalcWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFont>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "platform/Desktop.h"
+
+namespace vistello::app {
+namespace {
+
+QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// X11 window coordinates are 16-bit; a saved position from a settings file may be anything.
+int ScreenCoordinate(std::int32_t v) {
+  return std::clamp<std::int32_t>(v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+}
+
+Point ToPoint(const QPoint& p) { return {p.x(), p.y()}; }
+
+unsigned ShiftOf(Qt::KeyboardModifiers m) {
+  unsigned shift = kShiftNone;
+  if (m & Qt::ShiftModifier) shift |= kShift;
+  if (m & Qt::ControlModifier) shift |= kCtrl;
+  if (m & Qt::AltModifier) shift |= kAlt;
+  return shift;
+}
+
+unsigned HeldOf(Qt::MouseButtons b) {
+  unsigned held = kHeldNone;
+  if (b & Qt::LeftButton) held |= kHeldLeft;
+  if (b & Qt::RightButton) held |= kHeldRight;
+  if (b & Qt::MiddleButton) held |= kHeldMiddle;
+  return held;
+}
+
+PointerEvent ToPointer(const QMouseEvent& e) {
+  return {ToPoint(e.position().toPoint()), ToPoint(e.globalPosition().toPoint()), HeldOf(e.buttons()),
+          ShiftOf(e.modifiers())};
+}
+
+std::optional<MouseButton> ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return std::nullopt;
+  }
+}
+
+long long MonotonicNanoseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void AddItems(QMenu* menu, const MenuItem& model, const std::function<void(const MenuItem&)>& run) {
+  QActionGroup* radios = nullptr;
+  for (const MenuItem& item : model.items) {
+    QAction* action = nullptr;
+    if (item.separator) {
+      action = menu->addSeparator();
+    } else if (!item.items.empty()) {
+      auto* sub = new QMenu(FromUtf8(item.caption), menu);
+      AddItems(sub, item, run);
+      action = menu->addMenu(sub);
+    } else {
+      action = menu->addAction(FromUtf8(item.caption));
+      action->setCheckable(item.checkable);
+      action->setChecked(item.checked);
+      if (item.radio) {
+        if (!radios) radios = new QActionGroup(menu);
+        radios->addAction(action);
+      }
+      if (item.shortcutKey != 0) {
+        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(item.shortcutKey)));
+        // Shown in the menu; the window's own keys run it through the core.
+        action->setShortcutContext(Qt::WidgetShortcut);
+      }
+      QObject::connect(action, &QAction::triggered, menu, [run, item] { run(item); });
+    }
+    action->setObjectName(QString::fromStdString(item.name));
+    action->setVisible(item.visible);
+  }
+}
+
+}  // namespace
+
+int KeyCodeOf(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+  switch (qtKey) {
+    case Qt::Key_Backspace: return kKeyBackspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return kKeyTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kKeyReturn;
+    case Qt::Key_Escape: return kKeyEscape;
+    case Qt::Key_Left: return kKeyLeft;
+    case Qt::Key_Up: return kKeyUp;
+    case Qt::Key_Right: return kKeyRight;
+    case Qt::Key_Down: return kKeyDown;
+    case Qt::Key_Insert: return kKeyInsert;
+    case Qt::Key_Delete: return kKeyDelete;
+    default: return kKeyOther;
+  }
+}
+
+int SingleByteCharacter(const QString& text) {
+  if (text.size() != 1) return 0;
+  const char16_t c = text.at(0).unicode();
+  if (c < 0x80) return c;
+  if (c >= 0xFF61 && c <= 0xFF9F) return 0xA1 + (c - 0xFF61);
+  return 0;
+}
+
+CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), trace_(options.trace) {
+  // Borderless, 480 x 320, keys seen by the window itself, its own pixels
+  // only (no system background, no scaling).
+  setObjectName(QStringLiteral("CalcForm"));
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+  font.setPixelSize(12);
+  setFont(font);
+  setFocusPolicy(Qt::StrongFocus);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_TranslucentBackground, options.layered);
+  if (!options.layered) setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  resize(kInitialWidth, kInitialHeight);
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    connect(&timers_[i], &QTimer::timeout, this, [this, i] { core_->OnTimer(static_cast<TimerId>(i)); });
+  }
+  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
+}
+
+CalcWindow::~CalcWindow() {
+  for (QTimer& t : timers_) t.stop();
+}
+
+// ---- the window port ----
+
+void CalcWindow::SetClientSize(int width, int height) { setFixedSize(std::max(width, 0), std::max(height, 0)); }
+
+void CalcWindow::SetShape(const std::vector<Rect>& shape) {
+  if (shape.empty()) {
+    clearMask();
+    return;
+  }
+  QRegion region;
+  for (const Rect& r : shape) region += QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+  setMask(region);
+}
+
+void CalcWindow::Present(const SurfaceBuffer& /*surface*/, const Rect& r) {
+  repaint(QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height())));
+}
+
+Point CalcWindow::Position() const { return ToPoint(pos()); }
+
+void CalcWindow::Move(Point p) { move(ScreenCoordinate(p.x), ScreenCoordinate(p.y)); }
+
+std::vector<Rect> CalcWindow::ScreenAreas() const {
+  std::vector<Rect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  auto add = [&](const QScreen* s) {
+    const QRect g = s->availableGeometry();
+    areas.push_back({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+  };
+  if (primary) add(primary);
+  for (const QScreen* s : QGuiApplication::screens()) {
+    if (s != primary) add(s);
+  }
+  return areas;
+}
+
+Point CalcWindow::PointerPosition() const { return ToPoint(QCursor::pos()); }
+
+bool CalcWindow::StartSystemMove() {
+  QWindow* w = windowHandle();
+  return w && w->startSystemMove();
+}
+
+void CalcWindow::GrabPointer(bool grab) {
+  if (grab) {
+    grabMouse();
+  } else {
+    releaseMouse();
+  }
+}
+
+void CalcWindow::ErrorBeep() { platform::ErrorBeep(); }
+void CalcWindow::StandardBeep() { platform::StandardBeep(); }
+
+void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
+  platform::ShowMessage(this, kind == MessageKind::Warning ? platform::MessageKind::Warning : platform::MessageKind::Error,
+                        text);
+}
+
+void CalcWindow::SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QMenu* CalcWindow::BuildMenu(MenuId id, QWidget* parent) {
+  const MenuItem& model = id == MenuId::Debug ? core_->Menus().debug : core_->Menus().main;
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QString::fromStdString(model.name));
+  AddItems(menu, model, [this](const MenuItem& item) {
+    // The model may have changed since the menu was built: run what it says now.
+    if (const MenuItem* current = core_->Menus().Find(item.name)) core_->RunCommand(*current);
+  });
+  return menu;
+}
+
+void CalcWindow::PopupMenu(MenuId id, Point screen) {
+  QMenu* menu = BuildMenu(id, this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // A menu without items shows nothing.
+  if (menu->actions().isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->popup(QPoint(screen.x, screen.y));
+  if (onMenuShown) onMenuShown(menu);
+}
+
+void CalcWindow::StartTimer(TimerId timer, int milliseconds) {
+  timers_[static_cast<std::size_t>(timer)].start(milliseconds);
+}
+
+void CalcWindow::StopTimer(TimerId timer) { timers_[static_cast<std::size_t>(timer)].stop(); }
+
+// ---- events ----
+
+void CalcWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  core_->FormShow();
+  if (shown_) return;
+  shown_ = true;
+  // Typing works at once, with or without a window manager to give the focus.
+  activateWindow();
+  raise();
+}
+
+void CalcWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const SurfaceBuffer& surface = core_->Surface();
+  const QImage image(surface.Pixels(), surface.Width(), surface.Height(), static_cast<qsizetype>(surface.Stride()),
+                     QImage::Format_ARGB32_Premultiplied);
+  for (const QRect& r : event->region()) {
+    const QRect inside = r & image.rect();
+    if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image, inside);
+    // Beyond the surface the window shows nothing.
+    if (inside != r) {
+      for (const QRect& outside : QRegion(r) - QRegion(inside)) painter.fillRect(outside, Qt::transparent);
+    }
+  }
+  if (core_->PlainFace()) {
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(Qt::black);
+    painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, FromUtf8(core_->FaceText()));
+  }
+  if (trace_ && !framePresented_) {
+    framePresented_ = true;
+    // Queued, so that it runs once this frame has been handed to the window system.
+    QMetaObject::invokeMethod(this, &CalcWindow::TraceFirstFrame, Qt::QueuedConnection);
+  }
+}
+
+void CalcWindow::TraceFirstFrame() {
+  std::fprintf(stderr, "vistello: first frame %lld\n", MonotonicNanoseconds());
+  std::fflush(stderr);
+}
+
+void CalcWindow::closeEvent(QCloseEvent* event) {
+  for (QTimer& t : timers_) t.stop();
+  core_->Shutdown();
+  event->accept();
+}
+
+void CalcWindow::keyPressEvent(QKeyEvent* event) {
+  int key = KeyCodeOf(event->key());
+  core_->FormKeyDown(key, ShiftOf(event->modifiers()));
+  int ch = SingleByteCharacter(event->text());
+  if (ch != 0) core_->FormKeyPress(ch);
+}
+
+bool CalcWindow::focusNextPrevChild(bool /*next*/) {
+  // Tab is a key like any other here.
+  return false;
+}
+
+void CalcWindow::mousePressEvent(QMouseEvent* event) {
+  if (const auto button = ButtonOf(event->button())) core_->FormMouseDown(*button, ToPointer(*event));
+}
+
+void CalcWindow::mouseMoveEvent(QMouseEvent* event) { core_->FormMouseMove(ToPointer(*event)); }
+
+void CalcWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (const auto button = ButtonOf(event->button())) core_->FormMouseUp(*button, ToPointer(*event));
+}
+
+}  // namespace vistello::app

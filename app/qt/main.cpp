@@ -1,0 +1,58 @@
+// Program entry: the window system, the main window (whose core runs the
+// whole start-up while it is constructed), the message loop, the settings
+// saved when the window closes, and the single-instance lock given up last.
+#include <QApplication>
+#include <QByteArray>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+#include "app/qt/CalcWindow.h"
+#include "app/qt/InstanceLock.h"
+#include "platform/Desktop.h"
+#include "platform/Paths.h"
+#include "resutil/ResArchive.h"
+
+int main(int /*argc*/, char** argv) {
+  // The window keeps its own place on the screen, which Wayland does not let
+  // a program choose: run through the X server (XWayland there). Skins are
+  // drawn pixel for pixel, never scaled.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+
+  // The command line is not read: Qt sees only the program's name.
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  const std::string programFile = vistello::platform::ProgramFile();
+  vistello::SetProgramFile(programFile);
+
+  vistello::app::ProcessNamedLock lock;
+  bool created = false;
+  int status = 0;
+  try {
+    vistello::app::ShellOptions options;
+    options.programFile = programFile;
+    options.places = vistello::SettingsPlaces::ForThisProgram();
+    options.layered = vistello::platform::WindowSystemComposites();
+    options.trace = qEnvironmentVariableIsSet("VISTELLO_TRACE");
+    vistello::app::CalcWindow window(lock, std::move(options));
+    vistello::app::TCalcForm& core = window.Core();
+    created = core.LockCreated();
+    if (core.StartUpOk()) {
+      window.show();
+      QApplication::exec();
+      core.Shutdown();
+    } else {
+      std::fprintf(stderr, "vistello: start-up failed: %s\n", core.StartUpReport().c_str());
+      status = 1;
+    }
+  } catch (const std::exception& e) {
+    vistello::platform::ShowMessage(nullptr, vistello::platform::MessageKind::Error, e.what());
+    status = 1;
+  } catch (...) {
+    vistello::platform::ShowMessage(nullptr, vistello::platform::MessageKind::Error, "");
+    status = 1;
+  }
+  if (created) lock.Release();
+  return status;
+}

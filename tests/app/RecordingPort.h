@@ -1,0 +1,78 @@
+// A window for the shell core that records what the core asks of it and
+// answers with what the test set up: no toolkit involved.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/core/CalcForm.h"
+#include "app/core/WindowPort.h"
+#include "skin/InstanceGuard.h"
+
+namespace vistello::test {
+
+class RecordingPort final : public app::WindowPort {
+ public:
+  struct Message {
+    app::MessageKind kind;
+    std::string text;
+  };
+  struct Popup {
+    app::MenuId menu;
+    app::Point at;
+  };
+
+  // What the window answers.
+  bool visible = false;
+  bool systemMove = true;
+  app::Point position{0, 0};
+  app::Point pointer{-1, -1};
+  std::vector<Rect> screens{{0, 0, 1280, 1024}};
+
+  // What the core asked for.
+  int width = 0, height = 0;
+  std::vector<Rect> shape;
+  int shapeCalls = 0;
+  std::vector<Rect> presented;
+  std::vector<app::Point> moves;
+  int systemMoves = 0;
+  int grabs = 0;  // grabbed minus released
+  int errorBeeps = 0, standardBeeps = 0;
+  std::vector<Message> messages;
+  std::string clipboard;
+  std::vector<Popup> popups;
+  bool timerRunning[2] = {false, false};
+  int closes = 0;
+
+  void SetClientSize(int w, int h) override { width = w, height = h; }
+  void SetShape(const std::vector<Rect>& s) override { shape = s, ++shapeCalls; }
+  bool IsVisible() const override { return visible; }
+  void Present(const app::SurfaceBuffer&, const Rect& rect) override { presented.push_back(rect); }
+  app::Point Position() const override { return position; }
+  void Move(app::Point p) override { position = p, moves.push_back(p); }
+  std::vector<Rect> ScreenAreas() const override { return screens; }
+  app::Point PointerPosition() const override { return pointer; }
+  bool StartSystemMove() override {
+    ++systemMoves;
+    return systemMove;
+  }
+  void GrabPointer(bool grab) override { grabs += grab ? 1 : -1; }
+  void ErrorBeep() override { ++errorBeeps; }
+  void StandardBeep() override { ++standardBeeps; }
+  void ShowMessage(app::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
+  void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
+  void PopupMenu(app::MenuId menu, app::Point at) override { popups.push_back({menu, at}); }
+  void MenuChanged() override {}
+  void StartTimer(app::TimerId t, int) override { timerRunning[static_cast<int>(t)] = true; }
+  void StopTimer(app::TimerId t) override { timerRunning[static_cast<int>(t)] = false; }
+  void Close() override { ++closes; }
+};
+
+// A lock that is always free, or always held elsewhere.
+class FakeLock final : public skin::NamedLock {
+ public:
+  bool heldElsewhere = false;
+  Result Acquire(const std::string&) override { return heldElsewhere ? Result::HeldElsewhere : Result::Acquired; }
+};
+
+}  // namespace vistello::test

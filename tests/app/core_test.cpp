@@ -1,0 +1,494 @@
+// The shell core over a fixture archive with a recording window: start-up,
+// menus, keys, the pointer rules, skin fallbacks, placement and saving.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "FixtureArchive.h"
+#include "RecordingPort.h"
+#include "app/core/CalcForm.h"
+
+namespace vistello::test {
+namespace {
+
+using app::kCtrl;
+using app::kHeldLeft;
+using app::kHeldNone;
+using app::kHeldRight;
+using app::MouseButton;
+using app::Point;
+using app::TCalcForm;
+namespace fs = std::filesystem;
+
+// Button j of the fixture in window coordinates.
+Rect ButtonRect(int j) {
+  const int x = kAreaLeft + kFixtureButtons[static_cast<std::size_t>(j)].x;
+  return {x, kAreaTop, x + kButtonWidth, kAreaTop + kButtonHeight};
+}
+Point Inside(int j) { return {ButtonRect(j).left + 5, ButtonRect(j).top + 5}; }
+constexpr Point kNoButton{180, 100};  // on the face, inside the button area, on no button
+constexpr Point kOffFace{500, 500};
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(VISTELLO_TEST_TMP) / ("core-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void WriteArchive(const FixtureOptions& options = {}) {
+    const std::vector<std::uint8_t> bytes = BuildFixtureArchive(options);
+    std::ofstream(dir_ / "Vistello", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  void WriteSettings(const std::string& text) { std::ofstream(dir_ / "Vistello.ini") << text; }
+  std::string Settings() const {
+    std::ifstream in(dir_ / "Vistello.ini");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // A core over the fixture, shown.
+  TCalcForm& Start(const FixtureOptions& options = {}) {
+    if (!fs::exists(dir_ / "Vistello")) WriteArchive(options);
+    app::ShellOptions shell;
+    shell.programFile = (dir_ / "Vistello").string();
+    shell.places.fileName = "Vistello.ini";
+    shell.places.programDir = dir_.string();
+    core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
+    port_.visible = core_->StartUpOk();
+    core_->FormShow();
+    port_.presented.clear();
+    return *core_;
+  }
+
+  app::PointerEvent At(Point p, unsigned held, unsigned shift = 0) const {
+    return {p, {p.x + port_.position.x, p.y + port_.position.y}, held, shift};
+  }
+  void Down(Point p, MouseButton b = MouseButton::Left, unsigned held = kHeldLeft, unsigned shift = 0) {
+    core_->FormMouseDown(b, At(p, held, shift));
+  }
+  void Move(Point p, unsigned held = kHeldLeft) { core_->FormMouseMove(At(p, held)); }
+  void Up(Point p, MouseButton b = MouseButton::Left, unsigned held = kHeldNone) { core_->FormMouseUp(b, At(p, held)); }
+  void Click(Point p) {
+    Down(p);
+    Up(p);
+  }
+  // A key stroke as a window delivers it: the key, then its character.
+  void Key(int key, int ch, unsigned shift = 0) {
+    core_->FormKeyDown(key, shift);
+    if (ch != 0) core_->FormKeyPress(ch);
+  }
+  int State(int code) const { return core_->Loader().Buttons()[static_cast<std::size_t>(code)].state; }
+
+  fs::path dir_;
+  RecordingPort port_;
+  FakeLock lock_;
+  std::unique_ptr<TCalcForm> core_;
+};
+
+TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
+  TCalcForm& core = Start();
+  ASSERT_TRUE(core.StartUpOk());
+  EXPECT_EQ(core.CurrentSlot(), 0);
+  EXPECT_EQ(port_.width, 200);
+  EXPECT_EQ(port_.height, 120);
+  EXPECT_EQ(port_.position, (Point{100, 50}));
+  EXPECT_FALSE(port_.shape.empty()) << "region mode cuts the corners away";
+  EXPECT_TRUE(port_.timerRunning[static_cast<int>(app::TimerId::DisplayUpdate)]);
+
+  const app::MenuModel& m = core.Menus();
+  std::vector<std::string> names;
+  for (const app::MenuItem& item : m.main.items) names.push_back(item.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"AboutMI", "N6", "SkinSelMI", "N2", "N3", "CopyPP", "journalMI", "N1",
+                                             "QuitPP"}));
+  struct Want {
+    const char* name;
+    const char* caption;
+    int shortcut;
+    bool visible;
+    bool checked;
+  };
+  for (const Want& w : std::initializer_list<Want>{
+           {"AboutMI", "バージョン情報...(&A)", 0, true, false},
+           {"SkinSelMI", "スキン(&S)", 0, true, false},
+           {"N2", "設定(&O)", 0, true, false},
+           {"CopyPP", "値をコピー(&C)", 'C', true, false},
+           {"journalMI", "ジャーナル(&J)", 'J', true, false},  // the fixture has the journal
+           {"QuitPP", "終了(&X)", 'Q', true, false},
+           {"SndMuteMI", "音声ミュート(&M)", 0, true, false},
+           {"ClearOnRunMI", "起動時にクリアー(&S)", 0, true, false},
+           {"N4", "コピー時に内部表現でコピー(&C)", 0, false, false},
+           {"N5", "常に最前面に表示(&F)", 0, false, false},
+           {"Skin0", "Alpha(&0)", 0, true, true},
+           {"Skin1", "Beta(&1)", 0, true, false},
+           {"Skin2", "Skin&2", 0, false, false},
+           {"SkinA", "Skin10(&A)", 0, false, false},
+           {"SkinF", "Skin15(&F)", 0, false, false},
+       }) {
+    SCOPED_TRACE(w.name);
+    const app::MenuItem* item = m.Find(w.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption, w.caption);
+    EXPECT_EQ(item->shortcutKey, w.shortcut);
+    EXPECT_EQ(item->visible, w.visible);
+    EXPECT_EQ(item->checked, w.checked);
+  }
+  EXPECT_TRUE(m.debug.items.empty());
+}
+
+TEST_F(CoreTest, WithoutTheJournalFeatureItsItemIsHiddenAndItsShortcutDead) {
+  TCalcForm& core = Start({.journal = false});
+  EXPECT_FALSE(core.Menus().Find("journalMI")->visible);
+  EXPECT_EQ(core.Menus().ForShortcut('J'), nullptr);
+  EXPECT_NE(core.Menus().ForShortcut('Q'), nullptr);
+}
+
+TEST_F(CoreTest, FailedStartUpSaysWhatItTriedAndSavesNothing) {
+  WriteSettings("[General]\nskin=1\n");
+  app::ShellOptions shell;
+  shell.programFile = (dir_ / "Vistello").string();  // no archive there, none beside it
+  shell.places.fileName = "Vistello.ini";
+  shell.places.programDir = dir_.string();
+  TCalcForm core(port_, lock_, shell);
+  EXPECT_FALSE(core.StartUpOk());
+  ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.messages[0].text, "アプリケーションの初期化に失敗しました。(3)");
+  EXPECT_EQ(port_.errorBeeps, 1);
+  EXPECT_NE(core.StartUpReport().find((dir_ / "Vistello").string()), std::string::npos) << core.StartUpReport();
+  EXPECT_NE(core.StartUpReport().find((dir_ / "DOVEDORA.brsc").string()), std::string::npos) << core.StartUpReport();
+  core.FormShow();
+  EXPECT_EQ(port_.width, 0);
+  core.Shutdown();
+  EXPECT_EQ(Settings(), "[General]\nskin=1\n");
+}
+
+TEST_F(CoreTest, AnotherInstanceEndsTheStartUp) {
+  WriteArchive({.singleInstance = true});
+  lock_.heldElsewhere = true;
+  TCalcForm& core = Start();
+  EXPECT_FALSE(core.StartUpOk());
+  EXPECT_FALSE(core.LockCreated());
+  ASSERT_EQ(port_.messages.size(), 1u);
+}
+
+TEST_F(CoreTest, KeysPressTheButtonsTheSkinBinds) {
+  TCalcForm& core = Start();
+  struct Stroke {
+    int key;
+    int ch;
+    unsigned shift;
+  };
+  // 1, left arrow (bound to 1), a key bound to nothing, +, 1, lower-case a
+  // (the All clear button takes "A" only), Enter.
+  for (const Stroke& s : std::initializer_list<Stroke>{
+           {'1', '1', 0}, {app::kKeyLeft, 0, 0}, {'7', '7', 0}, {app::kKeyOther, '+', app::kShift},
+           {'1', '1', 0}, {'A', 'a', 0}, {app::kKeyReturn, '\r', 0}}) {
+    Key(s.key, s.ch, s.shift);
+  }
+  EXPECT_EQ(core.Calc().CopyText(), "12");
+  EXPECT_EQ(port_.clipboard, "");
+  // Ctrl+C is the menu's copy; its control character goes nowhere.
+  Key('C', 0x03, kCtrl);
+  EXPECT_EQ(port_.clipboard, "12");
+  // An arrow with Ctrl is not mapped.
+  Key(app::kKeyLeft, 0, kCtrl);
+  EXPECT_EQ(core.Calc().CopyText(), "12");
+  Key(app::kKeyEscape, 0x1B);  // All clear
+  EXPECT_EQ(core.Calc().CopyText(), "0");
+  Key('Q', 0x11, kCtrl);
+  EXPECT_EQ(port_.closes, 1);
+}
+
+TEST_F(CoreTest, AConsumedKeySwallowsItsCharacterOnly) {
+  TCalcForm& core = Start();
+  int key = app::kKeyLeft;
+  core.FormKeyDown(key, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(core.Calc().CopyText(), "1");
+  int ch = '1';
+  core.FormKeyPress(ch);  // the character of the same stroke, were there one
+  EXPECT_EQ(core.Calc().CopyText(), "1");
+  Key('1', '1');
+  EXPECT_EQ(core.Calc().CopyText(), "11");
+  for (int k : {int{app::kKeyTab}, int{app::kKeyLeft}, int{app::kKeyUp}, int{app::kKeyRight}, int{app::kKeyDown}}) {
+    EXPECT_TRUE(TCalcForm::IsDialogKey(k)) << k;
+  }
+  EXPECT_FALSE(TCalcForm::IsDialogKey(app::kKeyReturn));
+}
+
+struct PressCase {
+  const char* what;
+  std::vector<std::pair<char, Point>> steps;  // d down, m move, u up (left), R right down, r right up
+  std::string shows;
+  std::vector<int> states;  // button 1's state after each step
+};
+
+class PressRules : public CoreTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(PressRules, RunTheButtonOnlyWhenReleasedOverIt) {
+  const PressCase& c = GetParam();
+  TCalcForm& core = Start();
+  unsigned held = kHeldNone;
+  std::vector<int> states;
+  for (const auto& [step, p] : c.steps) {
+    switch (step) {
+      case 'd': held |= kHeldLeft, Down(p, MouseButton::Left, held); break;
+      case 'R': held |= kHeldRight, Down(p, MouseButton::Right, held); break;
+      case 'm': Move(p, held); break;
+      case 'u': held &= ~kHeldLeft, Up(p, MouseButton::Left, held); break;
+      case 'r': held &= ~kHeldRight, Up(p, MouseButton::Right, held); break;
+    }
+    states.push_back(State(1));
+  }
+  EXPECT_EQ(core.Calc().CopyText(), c.shows);
+  EXPECT_EQ(states, c.states);
+  EXPECT_EQ(port_.grabs, 0) << "the pointer is given back";
+  EXPECT_TRUE(port_.popups.empty()) << "a right press during a press opens no menu";
+  EXPECT_EQ(port_.systemMoves, 0) << "no drag follows a press";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, PressRules,
+    ::testing::Values(
+        PressCase{"click", {{'d', Inside(0)}, {'u', Inside(0)}}, "1", {2, 0}},
+        PressCase{"released outside", {{'d', Inside(0)}, {'m', Inside(1)}, {'u', Inside(1)}}, "0", {2, 0, 0}},
+        PressCase{"released off the window", {{'d', Inside(0)}, {'m', kOffFace}, {'u', kOffFace}}, "0", {2, 0, 0}},
+        PressCase{"slid off and back",
+                  {{'d', Inside(0)}, {'m', kNoButton}, {'m', Inside(0)}, {'u', Inside(0)}},
+                  "1",
+                  {2, 0, 2, 0}},
+        PressCase{"right button keeps it tracked",
+                  {{'d', Inside(0)}, {'R', Inside(0)}, {'u', Inside(0)}, {'m', kNoButton}, {'r', kNoButton}},
+                  "0",
+                  {2, 2, 2, 0, 0}},
+        PressCase{"right button released last over it",
+                  {{'d', Inside(0)}, {'R', Inside(0)}, {'u', kNoButton}, {'m', Inside(0)}, {'r', Inside(0)}},
+                  "1",
+                  {2, 2, 0, 2, 0}}),
+    [](const ::testing::TestParamInfo<PressCase>& info) {
+      std::string name = info.param.what;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+TEST_F(CoreTest, APressRepaintsOnlyItsButtonAndTheDisplay) {
+  TCalcForm& core = Start();
+  Click(Inside(0));
+  const skin::SkinRect& d = core.Loader().Geometry().display;
+  const Rect display{d.left, d.top, d.right, d.bottom};
+  ASSERT_FALSE(port_.presented.empty());
+  for (const Rect& r : port_.presented) EXPECT_TRUE(r == ButtonRect(0) || r == display);
+  EXPECT_EQ(std::count(port_.presented.begin(), port_.presented.end(), display), 1);
+  EXPECT_EQ(std::count(port_.presented.begin(), port_.presented.end(), ButtonRect(0)), 2);  // pressed, normal
+}
+
+TEST_F(CoreTest, APressElsewhereMovesTheWindow) {
+  Start();
+  Down(kNoButton);
+  EXPECT_EQ(port_.systemMoves, 1) << "the window system's move comes first";
+  port_.systemMove = false;
+  Up(kNoButton);
+  // Without one, the window follows the pointer until the release.
+  const Point start = port_.position;
+  Down(kNoButton);
+  const app::PointerEvent from = At(kNoButton, kHeldLeft);
+  core_->FormMouseMove({{0, 0}, {from.screen.x + 30, from.screen.y + 20}, kHeldLeft, 0});
+  EXPECT_EQ(port_.position, (Point{start.x + 30, start.y + 20}));
+  core_->FormMouseUp(MouseButton::Left, {{0, 0}, {from.screen.x + 35, from.screen.y - 5}, kHeldNone, 0});
+  EXPECT_EQ(port_.position, (Point{start.x + 35, start.y - 5}));
+  EXPECT_EQ(port_.grabs, 0);
+  core_->FormMouseMove(At({5, 5}, kHeldNone));
+  EXPECT_EQ(port_.position, (Point{start.x + 35, start.y - 5})) << "the move ends with the release";
+  EXPECT_EQ(core_->Calc().CopyText(), "0");
+}
+
+TEST_F(CoreTest, RightPressOpensTheMenuAndCtrlTheDebugMenu) {
+  Start();
+  Down(Inside(0), MouseButton::Right, kHeldRight);
+  Up(Inside(0), MouseButton::Right);
+  Down({20, 20}, MouseButton::Right, kHeldRight, kCtrl);
+  Up({20, 20}, MouseButton::Right);
+  Down({20, 20}, MouseButton::Middle, app::kHeldMiddle);
+  Up({20, 20}, MouseButton::Middle);
+  ASSERT_EQ(port_.popups.size(), 2u);
+  EXPECT_EQ(port_.popups[0].menu, app::MenuId::Main);
+  EXPECT_EQ(port_.popups[0].at, (Point{Inside(0).x + 100, Inside(0).y + 50}));
+  EXPECT_EQ(port_.popups[1].menu, app::MenuId::Debug);
+  EXPECT_EQ(State(1), 0);
+  EXPECT_EQ(core_->Calc().CopyText(), "0");
+}
+
+TEST_F(CoreTest, HoverHighlightsTheButtonUnderThePointer) {
+  Start({.hover = true});
+  port_.StopTimer(app::TimerId::DisplayUpdate);
+  Move(Inside(0), kHeldNone);
+  EXPECT_EQ(State(1), 1);
+  EXPECT_TRUE(port_.timerRunning[0]);
+  Move(Inside(1), kHeldNone);
+  EXPECT_EQ(State(1), 0);
+  EXPECT_EQ(State(17), 1);
+  Move({5, 30}, kHeldNone);  // on the face, outside the button area
+  EXPECT_EQ(State(17), 0);
+  EXPECT_FALSE(port_.timerRunning[0]);
+  // Leaving the window shows no move: the timer finds the pointer gone.
+  Move(Inside(2), kHeldNone);
+  port_.pointer = {port_.position.x + 100, port_.position.y + 60};
+  core_->OnTimer(app::TimerId::DisplayUpdate);
+  EXPECT_EQ(State(21), 1) << "the pointer is still over the window";
+  port_.pointer = {port_.position.x + 200, port_.position.y + 60};
+  core_->OnTimer(app::TimerId::DisplayUpdate);
+  EXPECT_EQ(State(21), 0);
+  EXPECT_FALSE(port_.timerRunning[0]);
+}
+
+TEST_F(CoreTest, WithoutHoverMovesChangeNothing) {
+  Start();
+  Move(Inside(0), kHeldNone);
+  Move(kNoButton, kHeldNone);
+  EXPECT_EQ(State(1), 0);
+  EXPECT_TRUE(port_.presented.empty());
+}
+
+TEST_F(CoreTest, TheSkinMenuSwitchesSkins) {
+  TCalcForm& core = Start();
+  core.Skin0Click(1);
+  EXPECT_EQ(port_.width, 260);
+  EXPECT_EQ(core.Surface().Width(), 260);
+  EXPECT_TRUE(core.Menus().Find("Skin1")->checked);
+  EXPECT_FALSE(core.Menus().Find("Skin0")->checked);
+  // A slot outside the catalogue loads nothing; the mark stays where it was.
+  core.Skin0Click(5);
+  EXPECT_EQ(core.CurrentSlot(), 1);
+  EXPECT_TRUE(core.Menus().Find("Skin1")->checked);
+  EXPECT_TRUE(port_.messages.empty());
+}
+
+TEST_F(CoreTest, ADamagedSkinFromTheMenuBringsTheCurrentOneBack) {
+  TCalcForm& core = Start({.damagedSlot = 1});
+  core.RunCommand(*core.Menus().Find("Skin1"));
+  ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.messages[0].text, "必須画像の読み込みに失敗しました。(Err:-3)");
+  EXPECT_EQ(core.CurrentSlot(), 0);
+  EXPECT_TRUE(core.Menus().Find("Skin0")->checked);
+  EXPECT_EQ(port_.width, 200);
+  Click(Inside(0));
+  EXPECT_EQ(core.Calc().CopyText(), "1") << "the window still works";
+}
+
+struct FallbackCase {
+  const char* what;
+  const char* settings;
+  FixtureOptions archive;
+  int slot;
+};
+
+class StartUpSkin : public CoreTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(StartUpSkin, FallsBackToTheFirstSkinThatLoads) {
+  const FallbackCase& c = GetParam();
+  WriteSettings(c.settings);
+  TCalcForm& core = Start(c.archive);
+  ASSERT_TRUE(core.StartUpOk());
+  EXPECT_EQ(core.CurrentSlot(), c.slot);
+  EXPECT_FALSE(core.PlainFace());
+  core.Shutdown();
+  EXPECT_NE(Settings().find("skin=" + std::to_string(c.slot)), std::string::npos) << Settings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, StartUpSkin,
+                         ::testing::Values(FallbackCase{"beyond the catalogue", "[General]\nskin=99\n", {}, 0},
+                                           FallbackCase{"damaged", "[General]\nskin=1\n", {.damagedSlot = 1}, 0},
+                                           FallbackCase{"first damaged", "[General]\nskin=0\n", {.damagedSlot = 0}, 1},
+                                           FallbackCase{"stored and loading", "[General]\nskin=1\n", {}, 1}));
+
+TEST_F(CoreTest, NoSkinThatLoadsGivesAPlainFaceWithAWorkingMenu) {
+  TCalcForm& core = Start({.damageAll = true});
+  ASSERT_TRUE(core.StartUpOk());
+  EXPECT_TRUE(core.PlainFace());
+  EXPECT_EQ(core.FaceText(), "必須画像の読み込みに失敗しました。(Err:-3)");
+  EXPECT_EQ(port_.width, app::kInitialWidth);
+  EXPECT_EQ(port_.height, app::kInitialHeight);
+  const std::uint8_t* p = core.Surface().Pixels();
+  EXPECT_EQ(p[3], 255) << "the face is opaque";
+  Down({10, 10}, MouseButton::Right, kHeldRight);
+  EXPECT_EQ(port_.popups.size(), 1u);
+  Key('1', '1');
+  Click({20, 20});
+  core.RunCommand(*core.Menus().Find("QuitPP"));
+  EXPECT_EQ(port_.closes, 1);
+}
+
+TEST_F(CoreTest, APositionOffEveryScreenIsBroughtBack) {
+  WriteSettings("[Status]\nFormLeft=-5000\nFormTop=99999\n");
+  Start();
+  EXPECT_EQ(port_.position, (Point{0, 1024 - 120}));
+}
+
+struct ScreenCase {
+  const char* what;
+  Point at;
+  std::vector<Rect> screens;
+  Point want;
+};
+
+class BringOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(BringOnScreen, MovesAsLittleAsNeeded) {
+  const ScreenCase& c = GetParam();
+  EXPECT_EQ(app::BringOnScreen(c.at, {200, 100}, c.screens), c.want) << c.what;
+}
+
+const std::vector<Rect> kTwoScreens{{0, 0, 1000, 800}, {1000, 0, 1600, 600}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BringOnScreen,
+    ::testing::Values(ScreenCase{"on screen", {300, 200}, kTwoScreens, {300, 200}},
+                      ScreenCase{"wholly on the second", {1100, 100}, kTwoScreens, {1100, 100}},
+                      ScreenCase{"over the left edge", {-50, 200}, kTwoScreens, {0, 200}},
+                      ScreenCase{"below the second", {1200, 550}, kTwoScreens, {1200, 500}},
+                      ScreenCase{"mostly on the second", {950, 100}, kTwoScreens, {1000, 100}},
+                      ScreenCase{"off every screen", {-5000, 99999}, kTwoScreens, {0, 700}},
+                      ScreenCase{"no screens known", {-5000, 5}, {}, {-5000, 5}}));
+
+TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
+  {
+    TCalcForm& core = Start();
+    core.Skin0Click(1);
+    core.SndMuteMIClick();
+    EXPECT_TRUE(core.Menus().Find("SndMuteMI")->checked);
+    core.ClearOnRunMIClick();
+    core.ClearOnRunMIClick();
+    Key('1', '1');
+    port_.position = {321, 123};
+    EXPECT_TRUE(Settings().empty()) << "nothing is written before the window closes";
+    core.Shutdown();
+    core.Shutdown();  // once only
+  }
+  const std::string saved = Settings();
+  for (const char* line : {"skin=1", "soundMute=1", "clearOnRun=0", "FormLeft=321", "FormTop=123", "inputLetter=1",
+                           "journalData="}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " missing in\n" << saved;
+  }
+  core_.reset();
+  RecordingPort fresh;
+  port_ = fresh;
+  TCalcForm& core = Start();
+  EXPECT_EQ(core.CurrentSlot(), 1);
+  EXPECT_TRUE(core.Menus().Find("SndMuteMI")->checked);
+  EXPECT_TRUE(core.SoundMute());
+  EXPECT_EQ(core.Calc().CopyText(), "1");
+  EXPECT_EQ(port_.position, (Point{321, 123}));
+}
+
+}  // namespace
+}  // namespace vistello::test
