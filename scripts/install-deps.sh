@@ -10,7 +10,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libssl-dev libpixman-1-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libasound2-dev
   fonts-ipafont-gothic
-  xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick
+  xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick openbox
 )
 
 missing=()

@@ -11,6 +11,8 @@ those of tests/app/FixtureArchive.h."""
 
 import argparse
 import os
+import re
+import subprocess
 import shutil
 import signal
 import struct
@@ -240,7 +242,8 @@ def dismiss_error(s, program, text):
     expect(f"message error: {text}" in program.trace(), f"the message was not {text}")
     s.key("Return", window=boxes[0])
     rc = program.wait_exit(LONG)
-    expect(rc == 0, f"the program ended with {rc}")
+    expect(rc == 1, f"the failed start-up ended with {rc}")
+    expect("start-up failed: " in program.trace(), "no line on standard error says why")
 
 
 def no_archive(s, args):
@@ -248,6 +251,8 @@ def no_archive(s, args):
     settings = os.path.join(s.tmp, "app", "Vistello.ini")
     program = s.start(path)
     dismiss_error(s, program, NO_ARCHIVE)
+    for tried in (path, os.path.join(os.path.dirname(path), "DOVEDORA.brsc")):
+        expect(tried in program.trace(), f"the standard error line does not name {tried}")
     expect("first frame" not in program.trace(), "a window was shown after the failed start-up")
     expect(not os.path.exists(settings), "settings were written after a failed start-up")
     documents = [os.path.join(dp, f) for dp, _, fs in os.walk(s.home) for f in fs if f.endswith(".ini")]
@@ -316,8 +321,162 @@ def shipped(s, args):
     expect(values["skin"] == str(last), f"skin={values['skin']}, expected {last}")
 
 
+# ---- using the calculator: pointer and keyboard ----
+
+def skin_buttons(skins_dir, folder):
+    """The buttons of a default skin as name -> (x, y, width, height) in window coordinates, and its hover option."""
+    area, buttons, hover, current = (0, 0), {}, False, None
+    with open(os.path.join(skins_dir, folder, "skin.ini"), encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                current = line[1:-1].split(" ", 1)[1] if line.startswith("[button ") else None
+                continue
+            key, _, value = (part.strip() for part in line.partition("="))
+            if key == "button_area":
+                area = tuple(int(v) for v in value.split(",")[:2])
+            elif key == "hover":
+                hover = value == "1"
+            elif key == "rect" and current:
+                x, y, w, h = (int(v) for v in value.split(","))
+                buttons[current] = (area[0] + x, area[1] + y, w, h)
+    return buttons, hover
+
+
+def centre(g, rect):
+    x, y, w, h = rect
+    return g.x + x + w // 2, g.y + y + h // 2
+
+
+def start_shipped(s, args):
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "Vistello")
+    shutil.copyfile(args.shipped, path)
+    os.chmod(path, 0o755)
+    program = s.start(path)
+    window = program.main_window()
+    return program, window, s.wait_geometry(window, (None, None, *default_skins(args.skins)[0][1]))
+
+
+def copied(s, want):
+    """Ctrl+C, sent to whatever has the keyboard, then the clipboard holds `want`."""
+    s.key("ctrl+c")
+    wait_for(f"the clipboard to hold {want!r}", lambda: s.clipboard() == want)
+
+
+def clicks(s, args):
+    """The first default skin's buttons clicked: 12 + 5 = and 1 / 4 =."""
+    program, window, g = start_shipped(s, args)
+    buttons, _ = skin_buttons(args.skins, default_skins(args.skins)[0][0])
+    for names, want in [(["allclear", "1", "2", "add", "5", "equals"], "17"),
+                        (["allclear", "1", "divide", "4", "equals"], "0.25")]:
+        for name in names:
+            s.click(*centre(g, buttons[name]), 1)
+        copied(s, want)
+    quit_with_ctrl_q(s, program, window)
+
+
+def press_rules(s, args):
+    """A press released outside its button runs nothing; one slid off and back runs once."""
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    one = (g.x + AREA_LEFT + BUTTON_X[0] + 10, g.y + AREA_TOP + 10)
+    elsewhere = (g.x + AREA_LEFT + BUTTON_X[0] + 10, g.y + AREA_TOP + 40)
+    s.move_pointer(*one)
+    s.button_down()
+    s.move_pointer(*elsewhere)
+    s.button_up()
+    copied(s, "0")
+    s.move_pointer(*one)
+    s.button_down()
+    s.move_pointer(*elsewhere)
+    s.move_pointer(*one)
+    s.button_up()
+    copied(s, "1")
+    quit_with_ctrl_q(s, program, window)
+
+
+def drag(s, args):
+    """A press on the face away from the buttons drags the window; Ctrl+Q keeps the new place."""
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    start = (g.x + 5, g.y + 30)  # the face left of the display, on no button
+    s.move_pointer(*start)
+    s.button_down()
+    for step in range(1, 6):
+        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
+    s.button_up()
+    moved = s.wait_geometry(window, (g.x + 60, g.y + 40, None, None))
+    copied(s, "0")  # no button was pressed on the way
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(s.tmp, "app", "Vistello.ini"))
+    expect((values["FormLeft"], values["FormTop"]) == (str(moved.x), str(moved.y)),
+           f"saved {values['FormLeft']}, {values['FormTop']}; the window stood at {moved.x}, {moved.y}")
+
+
+def sheet_pixel(args, folder, rect_in_sheet):
+    """The button sheet's (r, g, b, a) at a point, as the PNG stores it."""
+    x, y = rect_in_sheet
+    raw = subprocess.run(["convert", os.path.join(args.skins, folder, "buttons.png"), "-crop", f"1x1+{x}+{y}",
+                          "+repage", "-depth", "8", "rgba:-"], capture_output=True, check=True, timeout=SHORT).stdout
+    return tuple(raw[:4])
+
+
+def menu_and_hover(s, args):
+    """Right click opens the menu; on a hover skin the button under the pointer shows its hover picture,
+    and its normal one again about a second after the pointer left the window."""
+    program, window, g = start_shipped(s, args)
+    folder = default_skins(args.skins)[0][0]
+    buttons, hover = skin_buttons(args.skins, folder)
+    expect(hover, f"the first default skin ({folder}) should highlight buttons")
+    s.click(g.x + 3, g.y + g.height // 2, 3)
+    wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+    s.key("Escape")
+    wait_for("the menu to close", lambda: len(program.windows()) == 1)
+
+    name = "5"
+    x, y, w, h = buttons[name]
+    probe = (g.x + x + w // 2, g.y + y + h // 2)
+
+    def shown():
+        return s.screenshot(probe[0], probe[1], 1, 1).at(0, 0)
+
+    s.move_pointer(g.x + x - 3, g.y + y - 3)  # near it, in the button area
+    normal = shown()
+    s.move_pointer(*probe)
+    hovered = wait_for("the hover picture", lambda: shown() != normal and shown())
+    # The sheet's pictures: normal at its row, hover one button height below.
+    with open(os.path.join(args.skins, folder, "skin.ini"), encoding="utf-8") as f:
+        text = f.read()
+    sheet = re.search(rf"\[button {name}\][^\[]*?sheet = (\d+), (\d+)", text)
+    sx, sy = int(sheet.group(1)) + w // 2, int(sheet.group(2)) + h // 2
+    for state, got in ((0, normal), (1, hovered)):
+        r, gr, b, a = sheet_pixel(args, folder, (sx, sy + state * h))
+        if a == 255:
+            expect(near(got, (r, gr, b)), f"state {state} shows {got}, the sheet has {(r, gr, b)}")
+    s.move_pointer(g.x + g.width + 40, g.y + g.height + 40)
+    left = time.monotonic()
+    wait_for("the normal picture again", lambda: shown() == normal, 3.0)
+    expect(time.monotonic() - left < 2.5, "the hover picture stayed too long")
+    quit_with_ctrl_q(s, program, window)
+
+
+def type_at_start(s, args):
+    """Keys typed right after start reach the calculator with no focus given by anyone."""
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    program.main_window()
+    s.type("1+1=")
+    copied(s, "2")
+    s.key("ctrl+q")
+    expect(program.wait_exit(LONG) == 0, "Ctrl+Q did not end the program")
+
+
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
-                                     no_archive, single_instance, shipped]}
+                                     no_archive, single_instance, shipped, clicks, press_rules, drag,
+                                     menu_and_hover, type_at_start]}
 
 
 def main():
@@ -328,6 +487,7 @@ def main():
     parser.add_argument("--skins", required=True, help="the default skins' sources")
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--wm", action="store_true", help="under a window manager (openbox)")
     args = parser.parse_args()
 
     # Whatever happens, the X server and the programs go: on a signal from the
@@ -341,10 +501,10 @@ def main():
     signal.alarm(150)
     session = None
     try:
-        session = Session(args.work, composite=args.scenario == "layered_pixels")
+        session = Session(args.work, composite=args.scenario == "layered_pixels", wm=args.wm)
         SCENARIOS[args.scenario](session, args)
         session.ok = True
-        print(f"{args.scenario}: ok")
+        print(f"{args.scenario}{' (openbox)' if args.wm else ''}: ok")
         return 0
     except Failure as e:
         print(f"{args.scenario}: FAILED: {e}")

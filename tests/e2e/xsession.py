@@ -86,7 +86,7 @@ class Program:
 
 
 class Session:
-    def __init__(self, work, composite=False):
+    def __init__(self, work, composite=False, wm=False):
         os.makedirs(work, exist_ok=True)
         self.tmp = tempfile.mkdtemp(prefix="e2e-", dir=work)
         self.programs = []
@@ -106,6 +106,8 @@ class Session:
         self.env.setdefault("ASAN_OPTIONS", sanitizer)
         self.env["LSAN_OPTIONS"] = f"suppressions={supp}:print_suppressions=0"
         self._start_x(composite)
+        if wm:
+            self._start_wm()
 
     def _start_x(self, composite):
         read_fd, write_fd = os.pipe()
@@ -135,6 +137,18 @@ class Session:
             time.sleep(0.02)
         os.close(read_fd)
         self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def _start_wm(self):
+        """openbox, as a desktop has one; ready once it names itself on the root window."""
+        config = os.path.join(self.tmp, "openbox.xml")
+        with open(config, "w") as f:
+            # No focus following the pointer, no window placement of its own: as a desktop's defaults.
+            f.write('<?xml version="1.0"?><openbox_config xmlns="http://openbox.org/3.4/rc">'
+                    '<focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>'
+                    '<placement><policy>Smart</policy></placement></openbox_config>')
+        self.start_helper(["openbox", "--config-file", config])
+        wait_for("the window manager",
+                 lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
 
     def start_helper(self, args):
         p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -223,6 +237,19 @@ class Session:
         if window is not None:
             self.focus(window)
         self.run(["xdotool", "type", "--delay", "60", text])
+
+    def move_pointer(self, x, y):
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+        wait_for("the pointer", lambda: f"x:{x} y:{y} " in self.run(["xdotool", "getmouselocation"]))
+
+    def button_down(self, button=1):
+        self.run(["xdotool", "mousedown", str(button)])
+
+    def button_up(self, button=1):
+        self.run(["xdotool", "mouseup", str(button)])
+
+    def clipboard(self):
+        return self.run(["xclip", "-o", "-selection", "clipboard"], check=False)
 
     def click(self, x, y, button):
         # No --sync: it waits for a motion that never comes when the pointer is already there.
