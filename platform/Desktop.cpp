@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QWidget>
+#include <QWindow>
 
 #if QT_CONFIG(xcb)
 #include "platform/X11Compositor.h"
@@ -40,6 +42,20 @@ bool WindowSystemComposites() {
   }
 #endif
   return false;
+}
+
+bool StartWindowMove(QWidget* window, int x, int y) {
+  if (!window || !window->windowHandle()) return false;
+#if QT_CONFIG(xcb)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Qt's own request may name a pointer position newer than the press when
+    // events queue up, and the window then jumps: name the press itself.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return false;
+    return X11StartWindowMove(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()), x, y);
+  }
+#endif
+  return window->windowHandle()->startSystemMove();
 }
 
 }  // namespace vistello::platform

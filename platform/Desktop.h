@@ -28,4 +28,8 @@ void ShowMessage(QWidget* parent, MessageKind kind, std::string_view text);
 // owns the _NET_WM_CM_S<screen> selection, or the session is Wayland.
 bool WindowSystemComposites();
 
+// Hands the left press at screen point (x, y) to the window system's
+// interactive move of `window`; false where the window system offers none.
+bool StartWindowMove(QWidget* window, int x, int y);
+
 }  // namespace vistello::platform

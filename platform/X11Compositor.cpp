@@ -28,6 +28,65 @@ bool CompositorRunning(xcb_connection_t* c, int screen) {
   return owned;
 }
 
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+xcb_window_t RootOf(xcb_connection_t* c, int screen) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
+  return it.rem > 0 ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+// Whether the window manager lists `atom` in _NET_SUPPORTED.
+bool Supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
+  const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED");
+  if (supported == XCB_ATOM_NONE || atom == XCB_ATOM_NONE) return false;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+  if (!reply) return false;
+  bool found = false;
+  if (reply->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    for (int i = 0; i < count && !found; ++i) found = atoms[i] == atom;
+  }
+  std::free(reply);
+  return found;
+}
+
+}  // namespace
+
+bool X11StartWindowMove(xcb_connection_t* c, int screen, std::uint32_t window, int x, int y) {
+  if (!c) return false;
+  const xcb_window_t root = RootOf(c, screen);
+  const xcb_atom_t moveResize = Atom(c, "_NET_WM_MOVERESIZE");
+  if (root == XCB_WINDOW_NONE || !Supported(c, root, moveResize)) return false;
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = moveResize;
+  // The press's own root position: the window manager measures the move from it.
+  ev.data.data32[0] = static_cast<std::uint32_t>(x);
+  ev.data.data32[1] = static_cast<std::uint32_t>(y);
+  ev.data.data32[2] = 8;  // move
+  ev.data.data32[3] = XCB_BUTTON_INDEX_1;
+  ev.data.data32[4] = 1;  // from a normal application
+  xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
+  return true;
+}
+
 int DefaultScreenNumber() {
   char* host = nullptr;
   int display = 0;

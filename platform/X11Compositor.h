@@ -2,6 +2,8 @@
 // _NET_WM_CM_S<screen> for the screen it composites.
 #pragma once
 
+#include <cstdint>
+
 struct xcb_connection_t;
 
 namespace vistello::platform {
@@ -9,5 +11,14 @@ namespace vistello::platform {
 bool CompositorRunning(xcb_connection_t* connection, int screen);
 // The screen number of $DISPLAY (0 when it names none).
 int DefaultScreenNumber();
+
+}  // namespace vistello::platform
+
+namespace vistello::platform {
+
+// Hands a left-button press on `window` at root position (x, y) to the window
+// manager's interactive move (_NET_WM_MOVERESIZE). False, with nothing sent,
+// when no window manager offers it.
+bool X11StartWindowMove(xcb_connection_t* connection, int screen, std::uint32_t window, int x, int y);
 
 }  // namespace vistello::platform

@@ -431,7 +431,7 @@ void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) {
   }
   const int code = HitButton(e.window);
   if (code < 0) {
-    if (port_.StartSystemMove()) return;
+    if (port_.StartSystemMove(e.screen)) return;
     // No interactive move from the window system: follow the pointer ourselves.
     dragging_ = true;
     dragPointerStart_ = e.screen;

@@ -43,9 +43,9 @@ class WindowPort {
   virtual std::vector<Rect> ScreenAreas() const = 0;
   // The pointer's screen position.
   virtual Point PointerPosition() const = 0;
-  // Hands the current left press to the window system's interactive move;
-  // false where the window system offers none.
-  virtual bool StartSystemMove() = 0;
+  // Hands the left press at screen point `from` to the window system's
+  // interactive move; false where the window system offers none.
+  virtual bool StartSystemMove(Point from) = 0;
   // While a button press is tracked, pointer events keep coming to the window
   // wherever the pointer goes.
   virtual void GrabPointer(bool grab) = 0;

@@ -196,10 +196,7 @@ std::vector<Rect> CalcWindow::ScreenAreas() const {
 
 Point CalcWindow::PointerPosition() const { return ToPoint(QCursor::pos()); }
 
-bool CalcWindow::StartSystemMove() {
-  QWindow* w = windowHandle();
-  return w && w->startSystemMove();
-}
+bool CalcWindow::StartSystemMove(Point from) { return platform::StartWindowMove(this, from.x, from.y); }
 
 void CalcWindow::GrabPointer(bool grab) {
   if (grab) {

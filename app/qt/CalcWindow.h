@@ -38,7 +38,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void Move(Point topLeft) override;
   std::vector<Rect> ScreenAreas() const override;
   Point PointerPosition() const override;
-  bool StartSystemMove() override;
+  bool StartSystemMove(Point from) override;
   void GrabPointer(bool grab) override;
   void ErrorBeep() override;
   void StandardBeep() override;

@@ -52,7 +52,7 @@ class RecordingPort final : public app::WindowPort {
   void Move(app::Point p) override { position = p, moves.push_back(p); }
   std::vector<Rect> ScreenAreas() const override { return screens; }
   app::Point PointerPosition() const override { return pointer; }
-  bool StartSystemMove() override {
+  bool StartSystemMove(app::Point) override {
     ++systemMoves;
     return systemMove;
   }

@@ -432,7 +432,7 @@ def menu_and_hover(s, args):
     folder = default_skins(args.skins)[0][0]
     buttons, hover = skin_buttons(args.skins, folder)
     expect(hover, f"the first default skin ({folder}) should highlight buttons")
-    s.click(g.x + 3, g.y + g.height // 2, 3)
+    s.click(g.x + 30, g.y + 30, 3)  # on the display
     wait_for("the popup menu", lambda: len(program.windows()) >= 2)
     s.key("Escape")
     wait_for("the menu to close", lambda: len(program.windows()) == 1)
