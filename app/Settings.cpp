@@ -92,11 +92,16 @@ SettingsPlaces SettingsPlaces::ForThisProgram() {
 }
 
 std::string SettingsPlaces::ReadPath() const {
-  for (const std::string* dir : {&programDir, &documentsDir}) {
-    const std::string path = Join(*dir, fileName);
-    if (!path.empty() && FileExists(path)) return path;
+  const std::string own = Join(programDir, fileName);
+  const std::string documents = Join(documentsDir, fileName);
+  const bool haveDocuments = !documents.empty() && FileExists(documents);
+  if (!own.empty() && FileExists(own)) {
+    // Saves go to the documents folder while the program folder's file cannot
+    // be written: read them back from there, or every change is lost.
+    if (haveDocuments && !platform::CanReplaceFile(own)) return documents;
+    return own;
   }
-  return {};
+  return haveDocuments ? documents : std::string();
 }
 
 std::string SettingsPlaces::WritePath() const {

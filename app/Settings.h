@@ -45,7 +45,9 @@ struct SettingsPlaces {
   std::string documentsDir;
 
   static SettingsPlaces ForThisProgram();
-  // The file to read: the first place where it exists; empty when none.
+  // The file to read: the first place where it exists, except that a file in
+  // the documents folder wins over one in the program's folder that cannot
+  // be written (saves went there); empty when none.
   std::string ReadPath() const;
   // The file to write: the first place where it can be replaced or created;
   // empty when none.

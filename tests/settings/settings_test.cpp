@@ -465,9 +465,18 @@ TEST_F(SettingsFiles, ReadsTheProgramFolderFirst) {
   EXPECT_EQ(places_.ReadPath(), InProgram());
 }
 
-TEST_F(SettingsFiles, UnreadableFileInTheProgramFolderMeansNoSettings) {
+// Saves go to the documents folder then, so that is where reading looks too.
+TEST_F(SettingsFiles, UnusableEntryInTheProgramFolderReadsTheDocumentsFolder) {
   ASSERT_EQ(::mkdir(InProgram().c_str(), 0700), 0);
   WriteFile(InDocuments(), "[General]\nskin=1\n");
+  AppSettings s;
+  Calculator calc(host_);
+  EXPECT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
+  EXPECT_EQ(s.skin, 1);
+}
+
+TEST_F(SettingsFiles, UnreadableFileInTheProgramFolderMeansNoSettings) {
+  ASSERT_EQ(::mkdir(InProgram().c_str(), 0700), 0);
   AppSettings s;
   Calculator calc(host_);
   EXPECT_FALSE(LoadSettings(places_, kNoJournal, s, calc));
@@ -512,7 +521,28 @@ TEST_F(SettingsFiles, ReadOnlyFileInTheProgramFolder) {
   EXPECT_NE(ReadFile(InDocuments()).find("skin=6"), std::string::npos);
   AppSettings s;
   ASSERT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
-  EXPECT_EQ(s.skin, 1);
+  EXPECT_EQ(s.skin, 6) << "what was saved is what the next start reads";
+}
+
+// The program folder's entry cannot be replaced by anyone (a pipe, here, so
+// that the superuser is bound too): saves and reads both use the documents
+// folder once it holds a file; before that, the old file is read.
+TEST_F(SettingsFiles, UnwritableProgramFolderFileReadsBackFromDocuments) {
+  ASSERT_EQ(::mkfifo(InProgram().c_str(), 0644), 0);
+  EXPECT_EQ(places_.ReadPath(), InProgram()) << "nothing saved yet: the reading rule stands";
+  Calculator calc(host_);
+  ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{6}, calc));
+  EXPECT_EQ(places_.WritePath(), InDocuments());
+  EXPECT_EQ(places_.ReadPath(), InDocuments());
+  AppSettings s;
+  ASSERT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
+  EXPECT_EQ(s.skin, 6);
+}
+
+TEST_F(SettingsFiles, WritableProgramFolderFileWinsOverDocuments) {
+  WriteFile(InProgram(), "[General]\nskin=2\n");
+  WriteFile(InDocuments(), "[General]\nskin=3\n");
+  EXPECT_EQ(places_.ReadPath(), InProgram());
 }
 
 TEST_F(SettingsFiles, NowhereToWrite) {
