@@ -149,7 +149,10 @@ CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* par
   setMouseTracking(true);
   resize(kInitialWidth, kInitialHeight);
   for (std::size_t i = 0; i < timers_.size(); ++i) {
-    connect(&timers_[i], &QTimer::timeout, this, [this, i] { core_->OnTimer(static_cast<TimerId>(i)); });
+    // Start-up messages run event loops while the core is still being made.
+    connect(&timers_[i], &QTimer::timeout, this, [this, i] {
+      if (core_) core_->OnTimer(static_cast<TimerId>(i));
+    });
   }
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
 }
@@ -210,7 +213,9 @@ void CalcWindow::ErrorBeep() { platform::ErrorBeep(); }
 void CalcWindow::StandardBeep() { platform::StandardBeep(); }
 
 void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
-  platform::ShowMessage(this, kind == MessageKind::Warning ? platform::MessageKind::Warning : platform::MessageKind::Error,
+  // A dialog owned by a window that is not mapped yet is never shown by some
+  // window managers: start-up messages stand alone.
+  platform::ShowMessage(isVisible() ? this : nullptr, kind == MessageKind::Warning ? platform::MessageKind::Warning : platform::MessageKind::Error,
                         text);
 }
 
@@ -223,8 +228,15 @@ QMenu* CalcWindow::BuildMenu(MenuId id, QWidget* parent) {
   auto* menu = new QMenu(parent);
   menu->setObjectName(QString::fromStdString(model.name));
   AddItems(menu, model, [this](const MenuItem& item) {
-    // The model may have changed since the menu was built: run what it says now.
-    if (const MenuItem* current = core_->Menus().Find(item.name)) core_->RunCommand(*current);
+    // Once the menu has closed and let go of the pointer and keyboard: a
+    // command may open a modal dialog. The model may have changed since the
+    // menu was built: run what it says then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, name = item.name] {
+          if (const MenuItem* current = core_->Menus().Find(name)) core_->RunCommand(*current);
+        },
+        Qt::QueuedConnection);
   });
   return menu;
 }
@@ -251,6 +263,7 @@ void CalcWindow::StopTimer(TimerId timer) { timers_[static_cast<std::size_t>(tim
 
 void CalcWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!core_) return;
   core_->FormShow();
   if (shown_) return;
   shown_ = true;
@@ -260,6 +273,7 @@ void CalcWindow::showEvent(QShowEvent* event) {
 }
 
 void CalcWindow::paintEvent(QPaintEvent* event) {
+  if (!core_) return;
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   const SurfaceBuffer& surface = core_->Surface();
@@ -292,11 +306,12 @@ void CalcWindow::TraceFirstFrame() {
 
 void CalcWindow::closeEvent(QCloseEvent* event) {
   for (QTimer& t : timers_) t.stop();
-  core_->Shutdown();
+  if (core_) core_->Shutdown();
   event->accept();
 }
 
 void CalcWindow::keyPressEvent(QKeyEvent* event) {
+  if (!core_) return;
   int key = KeyCodeOf(event->key());
   core_->FormKeyDown(key, ShiftOf(event->modifiers()));
   int ch = SingleByteCharacter(event->text());
@@ -309,12 +324,16 @@ bool CalcWindow::focusNextPrevChild(bool /*next*/) {
 }
 
 void CalcWindow::mousePressEvent(QMouseEvent* event) {
+  if (!core_) return;
   if (const auto button = ButtonOf(event->button())) core_->FormMouseDown(*button, ToPointer(*event));
 }
 
-void CalcWindow::mouseMoveEvent(QMouseEvent* event) { core_->FormMouseMove(ToPointer(*event)); }
+void CalcWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (core_) core_->FormMouseMove(ToPointer(*event));
+}
 
 void CalcWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (!core_) return;
   if (const auto button = ButtonOf(event->button())) core_->FormMouseUp(*button, ToPointer(*event));
 }
 

@@ -1,7 +1,9 @@
 // Writes a fixture archive for the end-to-end tests, standalone or appended
 // to a copy of the program:
-//   vistello-e2e-fixture OUT [--single-instance] [--append-to PROGRAM]
+//   vistello-e2e-fixture OUT [--single-instance] [--no-journal] [--hover] [--damaged SLOT] [--damage-all]
+//                            [--append-to PROGRAM]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,7 +12,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: vistello-e2e-fixture OUT [--single-instance] [--append-to PROGRAM]\n");
+    std::fprintf(stderr,
+                 "usage: vistello-e2e-fixture OUT [--single-instance] [--no-journal] [--hover] [--damaged SLOT] "
+                 "[--damage-all] [--append-to PROGRAM]\n");
     return 2;
   }
   vistello::test::FixtureOptions options;
@@ -18,6 +22,14 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--single-instance") == 0) {
       options.singleInstance = true;
+    } else if (std::strcmp(argv[i], "--no-journal") == 0) {
+      options.journal = false;
+    } else if (std::strcmp(argv[i], "--hover") == 0) {
+      options.hover = true;
+    } else if (std::strcmp(argv[i], "--damaged") == 0 && i + 1 < argc) {
+      options.damagedSlot = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--damage-all") == 0) {
+      options.damageAll = true;
     } else if (std::strcmp(argv[i], "--append-to") == 0 && i + 1 < argc) {
       prefix = argv[++i];
     } else {

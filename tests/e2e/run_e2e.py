@@ -246,6 +246,67 @@ def dismiss_error(s, program, text):
     expect("start-up failed: " in program.trace(), "no line on standard error says why")
 
 
+def dismiss(s, program, text):
+    """Waits for the message box エラー of `program` with `text` in the trace, and presses OK."""
+    boxes = wait_for(f"the message box for {text}",
+                     lambda: f"message error: {text}" in program.trace() and s.find_named("エラー", program.pid), LONG)
+    s.key("Return", window=boxes[0])
+    wait_for("the message box to close", lambda: boxes[0] not in s.find_named("エラー", program.pid))
+
+
+SKIN_PICTURE_FAILED = "必須画像の読み込みに失敗しました。(Err:-3)"
+
+
+def damaged_skin(s, args):
+    """A damaged skin picked from the menu: its message, then the skin that was current comes back and works."""
+    program = s.start(s.install(args.program, args.fixture, "appended", fixture_args=["--damaged", "1"]))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    open_skin(s, window, g, 1)
+    dismiss(s, program, SKIN_PICTURE_FAILED)
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    wait_for("the face again", lambda: near(s.screenshot(g.x + 5, g.y + 45, 1, 1).at(0, 0), SKINS[0]["face"]))
+    s.type("1+1=", window=window)
+    copied(s, "2")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(s.tmp, "app", "Vistello.ini"))
+    expect(values["skin"] == "0", f"skin={values['skin']}, expected 0")
+
+
+def lost_place(s, args):
+    """A stored skin beyond the catalogue and a position off every screen: the first skin, on the screen."""
+    path = s.install(args.program, args.fixture, "appended")
+    with open(os.path.join(s.tmp, "app", "Vistello.ini"), "w") as f:
+        f.write("[General]\nskin=99\n[Status]\nFormLeft=-5000\nFormTop=99999\n")
+    program = s.start(path)
+    window = program.main_window()
+    w, h = SKINS[0]["size"]
+    s.wait_geometry(window, (0, 768 - h, w, h))
+    expect("message" not in program.trace(), "a message was shown")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(s.tmp, "app", "Vistello.ini"))
+    expect((values["skin"], values["FormLeft"], values["FormTop"]) == ("0", "0", str(768 - h)),
+           f"saved skin {values['skin']} at {values['FormLeft']}, {values['FormTop']}")
+
+
+def no_skin_loads(s, args):
+    """No skin of the catalogue loads: each one's message, then a plain face whose menu still works."""
+    program = s.start(s.install(args.program, args.fixture, "appended", fixture_args=["--damage-all"]))
+    dismiss(s, program, SKIN_PICTURE_FAILED)
+    dismiss(s, program, SKIN_PICTURE_FAILED)
+    window = program.main_window()
+    g = s.wait_geometry(window, (None, None, 480, 320))
+    shot = s.screenshot(g.x, g.y, g.width, g.height)
+    expect(near(shot.at(3, 3), (0xD8, 0xD8, 0xD8)), f"the plain face shows {shot.at(3, 3)}")
+    dark = sum(1 for y in range(0, g.height, 2) for x in range(0, g.width, 2) if sum(shot.at(x, y)) < 200)
+    expect(dark > 20, "no message is written on the face")
+    s.click(g.x + 20, g.y + 20, 3)
+    wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+    s.key("Escape")
+    wait_for("the menu to close", lambda: len(program.windows()) == 1)
+    quit_with_ctrl_q(s, program, window)
+
+
 def no_archive(s, args):
     path = s.install(args.program, args.fixture, "none")
     settings = os.path.join(s.tmp, "app", "Vistello.ini")
@@ -476,7 +537,7 @@ def type_at_start(s, args):
 
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
-                                     menu_and_hover, type_at_start]}
+                                     menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads]}
 
 
 def main():

@@ -166,13 +166,13 @@ class Session:
 
     # ---- the program ----
 
-    def install(self, program, fixture, archive="appended", single_instance=False):
+    def install(self, program, fixture, archive="appended", single_instance=False, fixture_args=()):
         """A copy of the program in a folder of its own: 'appended' (archive behind the
         program), 'beside' (DOVEDORA.brsc next to it) or 'none'."""
         folder = os.path.join(self.tmp, "app")
         os.makedirs(folder, exist_ok=True)
         target = os.path.join(folder, "Vistello")
-        extra = ["--single-instance"] if single_instance else []
+        extra = (["--single-instance"] if single_instance else []) + list(fixture_args)
         if archive == "appended":
             subprocess.run([fixture, target, "--append-to", program] + extra, check=True, timeout=SHORT)
         else:
@@ -261,7 +261,9 @@ class Session:
         args = ["xdotool", "search", "--onlyvisible", "--name", name]
         if pid is not None:
             args[2:2] = ["--pid", str(pid)]
-        return [int(w) for w in self.run(args, check=False).split()]
+        found = [int(w) for w in self.run(args, check=False).split()]
+        # xdotool's pattern can match other names too: keep the exact ones.
+        return [w for w in found if self.run(["xdotool", "getwindowname", str(w)], check=False).strip() == name]
 
     def close(self):
         for p in self.programs:
