@@ -132,6 +132,78 @@ void BM_ComposeButton(benchmark::State& st) {
 }
 BENCHMARK(BM_ComposeButton);
 
+// A window that shows nothing: what remains is the core's own work.
+class NullPort final : public app::WindowPort {
+ public:
+  void SetClientSize(int, int) override {}
+  void SetShape(const std::vector<Rect>&) override {}
+  bool IsVisible() const override { return true; }
+  void Present(const app::SurfaceBuffer&, const Rect&) override {}
+  app::Point Position() const override { return {100, 50}; }
+  void Move(app::Point) override {}
+  std::vector<Rect> ScreenAreas() const override { return {{0, 0, 1920, 1080}}; }
+  app::Point PointerPosition() const override { return {0, 0}; }
+  bool StartSystemMove(app::Point) override { return true; }
+  void GrabPointer(bool) override {}
+  void ErrorBeep() override {}
+  void StandardBeep() override {}
+  void ShowMessage(app::MessageKind, std::string_view text) override {
+    std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+  void SetClipboardText(std::string_view) override {}
+  void PopupMenu(app::MenuId, app::Point) override {}
+  void MenuChanged() override {}
+  void StartTimer(app::TimerId, int) override {}
+  void StopTimer(app::TimerId) override {}
+  void Close() override {}
+};
+
+class FreeLock final : public skin::NamedLock {
+ public:
+  Result Acquire(const std::string&) override { return Result::Acquired; }
+};
+
+// A click on a digit of the largest default skin through the shell core:
+// pressed picture, normal picture, the engine, the display. Each press
+// enters one more digit until the entry is full, then All clear starts over.
+void BM_PressThroughCore(benchmark::State& st) {
+  NullPort port;
+  FreeLock lock;
+  app::ShellOptions options;
+  options.programFile = VISTELLO_DEFAULT_ARCHIVE;
+  app::TCalcForm core(port, lock, options);
+  if (!core.StartUpOk()) std::exit(1);
+  Window* w = Largest();
+  int best = 0;
+  long bestArea = -1;
+  for (int slot = 0; core.Menus().Find(app::SkinItemName(slot)) && core.Menus().Find(app::SkinItemName(slot))->visible;
+       ++slot) {
+    core.Skin0Click(slot);
+    const long area = long{core.Surface().Width()} * core.Surface().Height();
+    if (area > bestArea) best = slot, bestArea = area;
+  }
+  core.Skin0Click(best);
+  core.FormShow();
+  const auto centre = [&](int code) {
+    const skin::SkinRect& r = core.Loader().Buttons()[static_cast<std::size_t>(code)].rect;
+    return app::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const app::Point digit = centre(7);
+  int presses = 0;
+  for (auto _ : st) {
+    if (++presses % 10 == 0) {
+      int key = app::kKeyEscape;
+      core.FormKeyDown(key, 0);
+      int ch = 0x1B;
+      core.FormKeyPress(ch);
+    }
+    core.FormMouseDown(app::MouseButton::Left, {digit, digit, app::kHeldLeft, 0});
+    core.FormMouseUp(app::MouseButton::Left, {digit, digit, app::kHeldNone, 0});
+  }
+  st.SetLabel(w->label);
+}
+BENCHMARK(BM_PressThroughCore);
+
 void BM_WindowShape(benchmark::State& st) {
   Window* w = Largest();
   app::ComposeRect(w->Scene(), w->back, w->surface.View(), w->whole);
