@@ -297,9 +297,9 @@ bool Calculator::PressButton(int code) {
   int n = skin.soundCount[static_cast<std::size_t>(code)];
   bool accepted = true;
   bool rebuild = true;
-  if (code <= 9) {
-    accepted = EnterDigit(code);
-  } else if (code <= 15) {
+  if (IsDigitCode(code)) {
+    accepted = EnterDigit(code - kCodeDigit0);
+  } else if (IsHexCode(code)) {
     n = 0;  // hexadecimal digits do nothing, silently
     rebuild = false;
   } else {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Calculator.h"
-#include "tools/vistello-keys/Tokens.h"
+#include "engine/KeyTokens.h"
 
 namespace vistello {
 namespace {
@@ -223,30 +223,31 @@ TEST(Calculator, CopyText) {
 TEST(Calculator, ButtonSounds) {
   {  // accepted keys sound with the button's count; refused and hex digits do not
     Session s;
-    s.host.skin.soundCount[5] = 3;
+    s.host.skin.soundCount[kCodeDigit5] = 3;
     s.Keys("5");
-    EXPECT_TRUE(s.calc.PressButton(12));
-    EXPECT_TRUE(s.calc.PressButton(25));
-    EXPECT_TRUE(s.calc.PressButton(40));
+    EXPECT_TRUE(s.calc.PressButton(kCodeHexC));
+    EXPECT_TRUE(s.calc.PressButton(kCodeSpare25));
+    EXPECT_TRUE(s.calc.PressButton(kCodeSpare40));
     s.Keys("..");
-    EXPECT_EQ(s.host.sounds, (std::vector<std::pair<int, int>>{{5, 3}, {25, 2}, {40, 2}, {16, 2}}));
+    EXPECT_EQ(s.host.sounds,
+              (std::vector<std::pair<int, int>>{{kCodeDigit5, 3}, {kCodeSpare25, 2}, {kCodeSpare40, 2}, {kCodePoint, 2}}));
   }
   {  // sound-only codes change nothing and do not repaint
     Session s;
     s.Keys("7");
     const CalculatorState before = s.S();
     const int repaints = s.host.repaints;
-    s.calc.PressButton(27);
-    s.calc.PressButton(11);
+    s.calc.PressButton(kCodeSpare27);
+    s.calc.PressButton(kCodeHexB);
     EXPECT_EQ(s.S().inputLetter, before.inputLetter);
     EXPECT_EQ(s.S().inputCount, before.inputCount);
     EXPECT_EQ(s.host.repaints, repaints);
   }
   {  // a button the skin does not have does nothing
     Session s;
-    s.host.skin.present[3] = false;
-    EXPECT_FALSE(s.calc.PressButton(3));
-    EXPECT_FALSE(s.calc.PressButton(48));
+    s.host.skin.present[kCodeDigit3] = false;
+    EXPECT_FALSE(s.calc.PressButton(kCodeDigit3));
+    EXPECT_FALSE(s.calc.PressButton(kButtonCount));
     EXPECT_FALSE(s.calc.PressButton(-1));
     EXPECT_EQ(s.S().inputLetter, "0");
     EXPECT_TRUE(s.host.sounds.empty());
@@ -259,10 +260,10 @@ TEST(Calculator, ButtonSounds) {
   }
   {  // the second Clear of a double-clear skin sounds as All clear
     Session s({12, 2, true, false});
-    s.host.skin.soundCount[22] = 4;
-    s.host.skin.soundCount[23] = 1;
+    s.host.skin.soundCount[kCodeAllClear] = 4;
+    s.host.skin.soundCount[kCodeClear] = 1;
     s.Keys("5CC");
-    EXPECT_EQ(s.host.sounds, (std::vector<std::pair<int, int>>{{5, 2}, {23, 1}, {22, 4}}));
+    EXPECT_EQ(s.host.sounds, (std::vector<std::pair<int, int>>{{kCodeDigit5, 2}, {kCodeClear, 1}, {kCodeAllClear, 4}}));
   }
 }
 
