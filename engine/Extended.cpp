@@ -1,8 +1,10 @@
 #include "engine/Extended.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vistello {
 
@@ -66,13 +68,18 @@ std::string NonFinite(Extended v) {
   return s;
 }
 
-std::string Print(Extended v, std::chars_format fmt, int precision) {
+// Without a precision, the shortest text that reads back as v.
+std::string Print(Extended v, std::chars_format fmt, std::optional<int> precision) {
   if (!std::isfinite(v)) return NonFinite(v);
-  if (precision < 0) precision = 0;
-  // Fixed notation of the largest extended value needs 4933 integer digits.
+  // Fixed notation of the largest extended value needs 4933 integer digits, the
+  // shortest of the smallest one 4953 characters.
   char buf[5120 + 64];
-  if (precision > 5120) precision = 5120;
-  auto r = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
+  std::to_chars_result r{};
+  if (precision) {
+    r = std::to_chars(buf, buf + sizeof buf, v, fmt, std::clamp(*precision, 0, 5120));
+  } else {
+    r = std::to_chars(buf, buf + sizeof buf, v, fmt);
+  }
   if (r.ec != std::errc{}) return NonFinite(v);  // cannot happen with this buffer
   return std::string(buf, r.ptr);
 }
@@ -89,6 +96,10 @@ std::string FormatG(Extended v, int precision) {
 
 std::string FormatF(Extended v, int decimals) {
   return Print(v, std::chars_format::fixed, decimals);
+}
+
+std::string FormatShortestF(Extended v) {
+  return Print(v, std::chars_format::fixed, std::nullopt);
 }
 
 ParsedNumber ParseNumber(std::string_view text) {
