@@ -188,6 +188,8 @@ TEST(ExtendedParse, StrtoldSyntax) {
     bool infinite;
   };
   const Extended inf = std::numeric_limits<Extended>::infinity();
+  const std::string kTinyFixed = "0." + std::string(5000, '0') + "1";
+  const std::string kHugeFixed = "1" + std::string(5000, '0') + ".5";
   const Case cases[] = {
       {"12", 12, false, false},
       {"12.", 12, false, false},
@@ -201,6 +203,12 @@ TEST(ExtendedParse, StrtoldSyntax) {
       {"1e99999", inf, false, true},
       {"-1e99999", -inf, false, true},
       {"1e-99999", 0, false, false},
+      // out of range without an exponent: the digits' position tells over- from underflow
+      {kTinyFixed.c_str(), 0, false, false},
+      {kHugeFixed.c_str(), inf, false, true},
+      {"0.0001e-5000", 0, false, false},
+      {"0.0001e5000", inf, false, true},
+      {"10000e-4950", 0, false, false},
       {"12abc", 12, true, false},
       {"abc", 0, true, false},
       {"--5", 0, true, false},
