@@ -57,8 +57,13 @@ bool Calculator::EnterDigit(int d) {
 bool Calculator::EnterPoint() {
   if (ErrorOrOverflow()) return Refuse(), false;
   if (s_.allClearTrigger) AllClear(true);
-  if (EntryLength() >= Digits()) return Refuse(), false;
+  // With no entry in progress the point starts a new one, "0.", as a digit
+  // would: continuing the shown result would make 12 x .5 multiply by 12.5.
+  const bool starts = s_.inputCount == 0;
+  const int length = starts ? 1 : EntryLength();
+  if (length >= Digits()) return Refuse(), false;
   s_.clearPressed = false;
+  if (starts) s_.inputLetter = "0";
   s_.fpFlag = true;
   s_.inputLetter += '.';
   ++s_.inputCount;
@@ -297,15 +302,15 @@ bool Calculator::PressButton(int code) {
   int n = skin.soundCount[static_cast<std::size_t>(code)];
   bool accepted = true;
   bool rebuild = true;
-  if (code <= 9) {
-    accepted = EnterDigit(code);
-  } else if (code <= 15) {
+  if (IsDigitCode(code)) {
+    accepted = EnterDigit(code - kCodeDigit0);
+  } else if (IsHexCode(code)) {
     n = 0;  // hexadecimal digits do nothing, silently
     rebuild = false;
   } else {
     switch (code) {
       case kCodePoint:
-        if (s_.fpFlag) {
+        if (s_.inputCount > 0 && s_.fpFlag) {
           Refuse();
           accepted = false;
         } else {
@@ -428,7 +433,9 @@ std::string Calculator::CopyText() const {
   if (s_.inputCount > 0) return s_.inputLetter;
   // A zero copies as "0" whatever its sign bit.
   if (s_.answerVal == 0) return "0";
-  return TrimNumber(FormatF(s_.answerVal, 32));
+  // Digits past those the value holds would be noise, and a fixed count of
+  // decimals would lose small values: the shortest text that reads back.
+  return FormatShortestF(s_.answerVal);
 }
 
 }  // namespace vistello

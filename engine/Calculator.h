@@ -6,21 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ButtonCodes.h"
 #include "engine/Extended.h"
 #include "engine/Journal.h"
 
 namespace vistello {
 
-constexpr int kButtonCount = 48;
 constexpr int kCellCount = 37;
 constexpr std::uint8_t kBlankCell = 255;
-
-// Button codes with a meaning of their own.
-enum ButtonCode : int {
-  kCodePoint = 16, kCodeAdd = 17, kCodeSubtract = 18, kCodeMultiply = 19, kCodeDivide = 20,
-  kCodeEquals = 21, kCodeAllClear = 22, kCodeClear = 23, kCodeSquareRoot = 24,
-  kCodeSignChange = 30, kCodePercent = 31, kCodeZeros = 32,
-};
 
 // Pending operators; also the operator glyph codes.
 enum OperatorSymbol : std::int32_t { kSymNone = 0, kSymAdd = 26, kSymSubtract = 27, kSymMultiply = 28, kSymDivide = 29 };

@@ -1,8 +1,10 @@
 #include "engine/Extended.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vistello {
 
@@ -66,15 +68,55 @@ std::string NonFinite(Extended v) {
   return s;
 }
 
-std::string Print(Extended v, std::chars_format fmt, int precision) {
+// Without a precision, the shortest text that reads back as v.
+std::string Print(Extended v, std::chars_format fmt, std::optional<int> precision) {
   if (!std::isfinite(v)) return NonFinite(v);
-  if (precision < 0) precision = 0;
-  // Fixed notation of the largest extended value needs 4933 integer digits.
+  // Fixed notation of the largest extended value needs 4933 integer digits, the
+  // shortest of the smallest one 4953 characters.
   char buf[5120 + 64];
-  if (precision > 5120) precision = 5120;
-  auto r = std::to_chars(buf, buf + sizeof buf, v, fmt, precision);
+  std::to_chars_result r{};
+  if (precision) {
+    r = std::to_chars(buf, buf + sizeof buf, v, fmt, std::clamp(*precision, 0, 5120));
+  } else {
+    r = std::to_chars(buf, buf + sizeof buf, v, fmt);
+  }
   if (r.ec != std::errc{}) return NonFinite(v);  // cannot happen with this buffer
   return std::string(buf, r.ptr);
+}
+
+// Whether the unsigned number text [p, end) (significand, then an optional
+// exponent) is below one. Judged by the position of the first non-zero digit
+// and the exponent, so "0.000...1" without an exponent counts as small.
+bool BelowOne(const char* p, const char* end, bool hex) {
+  const auto isDigit = [hex](char c) {
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+  };
+  long long lead = 0;  // integer digits, or minus the zeros after the point that precede the first non-zero digit
+  bool point = false;
+  bool nonZero = false;
+  for (; p < end; ++p) {
+    if (*p == '.') {
+      point = true;
+    } else if (!isDigit(*p)) {
+      break;
+    } else if (nonZero || *p != '0') {
+      nonZero = true;
+      if (!point) ++lead;
+    } else if (point) {
+      --lead;
+    }
+  }
+  long long exponent = 0;
+  if (p < end && (hex ? (*p == 'p' || *p == 'P') : (*p == 'e' || *p == 'E'))) {
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    constexpr long long kCap = 1'000'000'000;  // far past any range; keeps the sum from overflowing
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) exponent = std::min(exponent * 10 + (*p - '0'), kCap);
+    if (negative) exponent = -exponent;
+  }
+  // A hexadecimal digit stands for four binary places, the exponent for one.
+  return (hex ? 4 * lead : lead) + exponent <= 0;
 }
 
 bool IsSpace(char c) {
@@ -89,6 +131,10 @@ std::string FormatG(Extended v, int precision) {
 
 std::string FormatF(Extended v, int decimals) {
   return Print(v, std::chars_format::fixed, decimals);
+}
+
+std::string FormatShortestF(Extended v) {
+  return Print(v, std::chars_format::fixed, std::nullopt);
 }
 
 ParsedNumber ParseNumber(std::string_view text) {
@@ -122,13 +168,8 @@ ParsedNumber ParseNumber(std::string_view text) {
     return out;
   }
   if (r.ec == std::errc::result_out_of_range) {
-    // strtold gives HUGE_VALL on overflow and 0 on underflow; the exponent's
-    // sign tells which.
-    bool tiny = false;
-    for (const char* p = first; p < r.ptr; ++p) {
-      if ((*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P') && p + 1 < r.ptr && p[1] == '-') tiny = true;
-    }
-    v = tiny ? 0.0L : std::numeric_limits<Extended>::infinity();
+    // Overflow gives infinity, underflow 0; the text's magnitude tells which.
+    v = BelowOne(first, r.ptr, fmt == std::chars_format::hex) ? 0.0L : std::numeric_limits<Extended>::infinity();
   }
   out.value = neg ? -v : v;
   out.malformed = r.ptr != last;

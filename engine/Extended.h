@@ -23,6 +23,9 @@ Extended FromStoredBytes(const ExtendedBytes& b);
 // sign bit).
 std::string FormatG(Extended v, int precision);
 std::string FormatF(Extended v, int decimals);
+// The shortest fixed-notation text (no exponent) that reads back as exactly v;
+// of several such texts the one nearest to v. Non-finite values as above.
+std::string FormatShortestF(Extended v);
 
 struct ParsedNumber {
   Extended value = 0;

@@ -8,10 +8,12 @@
 #include <span>
 #include <string_view>
 
+#include "engine/ButtonCodes.h"
+
 namespace vistello::skin {
 
 inline constexpr std::size_t kSkinRecordSize = 4096;
-inline constexpr int kMaxSlots = 48;
+inline constexpr int kMaxSlots = kButtonCount;  // a slot per button code
 inline constexpr int kMaxGlyphs = 36;
 inline constexpr int kMaxDigits = 24;
 inline constexpr int kCellRects = 36;

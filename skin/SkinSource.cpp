@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/ButtonCodes.h"
 #include "skin/Bytes.h"
 #include "skin/TextCodec.h"
 
@@ -259,23 +260,27 @@ bool ReadText(Ini& ini, SectionReader& r, const std::string& key, std::size_t fi
 
 const std::map<std::string, int>& ButtonNames() {
   static const std::map<std::string, int> names = {
-      {"hexa", 10}, {"hexb", 11}, {"hexc", 12}, {"hexd", 13}, {"hexe", 14}, {"hexf", 15},
-      {"point", 16}, {"add", 17}, {"subtract", 18}, {"multiply", 19}, {"divide", 20}, {"equals", 21},
-      {"allclear", 22}, {"clear", 23}, {"sqrt", 24}, {"sign", 30}, {"percent", 31}, {"zeros", 32},
+      {"hexa", kCodeHexA}, {"hexb", kCodeHexB}, {"hexc", kCodeHexC}, {"hexd", kCodeHexD}, {"hexe", kCodeHexE},
+      {"hexf", kCodeHexF}, {"point", kCodePoint}, {"add", kCodeAdd}, {"subtract", kCodeSubtract},
+      {"multiply", kCodeMultiply}, {"divide", kCodeDivide}, {"equals", kCodeEquals}, {"allclear", kCodeAllClear},
+      {"clear", kCodeClear}, {"sqrt", kCodeSquareRoot}, {"sign", kCodeSignChange}, {"percent", kCodePercent},
+      {"zeros", kCodeZeros},
   };
   return names;
 }
 
 const std::map<std::string, std::uint8_t>& KeyNames() {
   static const std::map<std::string, std::uint8_t> names = {
-      {"Enter", 0x0D}, {"Escape", 0x1B}, {"Backspace", 0x08}, {"Delete", 0x7F}, {"Tab", 0x09},
-      {"Space", 0x20}, {"Insert", 0x10}, {"Left", 0x1D}, {"Up", 0x1E}, {"Right", 0x1C}, {"Down", 0x1F},
+      {"Enter", kKeyEnter}, {"Escape", kKeyEscape}, {"Backspace", kKeyBackspace}, {"Delete", kKeyDelete},
+      {"Tab", kKeyTab},     {"Space", kKeySpace},   {"Insert", kKeyInsert},       {"Left", kKeyLeft},
+      {"Up", kKeyUp},       {"Right", kKeyRight},   {"Down", kKeyDown},
   };
   return names;
 }
 
 bool ParseKey(const std::string& word, std::uint8_t& out) {
-  if (word.size() == 1 && static_cast<unsigned char>(word[0]) > 0x20 && static_cast<unsigned char>(word[0]) < 0x7F) {
+  const auto c = static_cast<unsigned char>(word.empty() ? 0 : word[0]);
+  if (word.size() == 1 && c > kKeySpace && c < kKeyDelete) {  // printable: the character itself
     out = static_cast<std::uint8_t>(word[0]);
     return true;
   }

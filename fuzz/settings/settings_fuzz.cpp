@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AppSettings settings;
   ReadSettings(store, features, settings, calc);
   RestoreCalculator(calc, true, settings.clearOnRun);
-  for (int code : {7, int{kCodePoint}, int{kCodeSignChange}, int{kCodeMultiply}, 3, int{kCodeEquals},
-                   int{kCodeSquareRoot}, int{kCodePercent}, int{kCodeZeros}, 5})
+  for (int code : {kCodeDigit7, kCodePoint, kCodeSignChange, kCodeMultiply, kCodeDigit3, kCodeEquals, kCodeSquareRoot,
+                   kCodePercent, kCodeZeros, kCodeDigit5})
     calc.PressButton(code);
   (void)calc.CopyText();
 

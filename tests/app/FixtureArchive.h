@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ButtonCodes.h"
+
 namespace vistello::test {
 
 struct Bgra {
@@ -63,7 +65,10 @@ struct FixtureButton {
   int x;
 };
 inline constexpr std::array<FixtureButton, 4> kFixtureButtons{{
-    {1, '1', 0x1D, 0}, {17, '+', 0, 40}, {21, '=', 0x0D, 80}, {22, 'A', 0x1B, 120}}};
+    {kCodeDigit1, '1', kKeyLeft, 0},
+    {kCodeAdd, '+', 0, 40},
+    {kCodeEquals, '=', kKeyEnter, 80},
+    {kCodeAllClear, 'A', kKeyEscape, 120}}};
 // Button j's picture in state s (0 normal, 1 hover, 2 pressed).
 constexpr Bgra ButtonColour(int j, int state) {
   return {static_cast<std::uint8_t>(200 - 60 * state), static_cast<std::uint8_t>(50 * j),

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Calculator.h"
-#include "tools/vistello-keys/Tokens.h"
+#include "engine/KeyTokens.h"
 
 namespace vistello {
 namespace {
@@ -134,7 +134,7 @@ TEST(Calculator, KeySequences) {
       {"1+00", d12, "0", "___________0", kNoPoint, false, false, false, true, {}},
       {"12+z", d12, "00", "__________00", kNoPoint, false, false, false, true, {}},
       {"12+z5", d12, "005", "_________005", kNoPoint, false, false, false, true, {}},
-      {"12+.", d12, "12.", "__________12", 11, false, false, false, true, {}},
+      {"12+.", d12, "0.", "___________0", 11, false, false, false, true, {}},
       {"1..", d12, "1.", "___________1", 11, false, false, false, false, {}},
       {"5.", d12, "5.", "___________5", 11, false, false, false, true, {}},
       {"12+5=n", d12, "17", "__________17", kNoPoint, false, false, false, false, {}},
@@ -196,6 +196,67 @@ TEST(Calculator, ClearInErrorStateBeepsAndStillRepaints) {
   EXPECT_EQ(s.host.repaints, repaints + 1);
 }
 
+// The point with no entry in progress starts the entry "0."; only an entry
+// that already has a point refuses it.
+TEST(Calculator, PointStartsANewEntry) {
+  struct Case {
+    const char* keys;
+    const char* text;
+    bool lastAccepted;
+    int refusals;
+    const char* copy;                  // nullptr: not checked
+    std::vector<std::string> journal;  // empty: not checked
+  };
+  const Case cases[] = {
+      {"12*.5=", "6", true, 0, "6", {"\t12", "*\t0.5", "=\t6"}},
+      {"5+.5=", "5.5", true, 0, "5.5", {}},
+      {"1+2=.5", "0.5", true, 0, "0.5", {}},
+      {"1/4=.", "0.", true, 0, "0.", {}},
+      {"12+.5=", "12.5", true, 0, nullptr, {"\t12", "+\t0.5", "=\t12.5"}},
+      {"123456789012+.", "0.", true, 0, nullptr, {}},
+      {"12.5.", "12.5", false, 1, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s;
+    EXPECT_EQ(s.Keys(c.keys), c.lastAccepted);
+    EXPECT_EQ(s.S().inputLetter, c.text);
+    EXPECT_EQ(s.host.refusals, c.refusals);
+    if (c.copy) {
+      EXPECT_EQ(s.calc.CopyText(), c.copy);
+    }
+    if (!c.journal.empty()) {
+      EXPECT_EQ(s.calc.GetJournal().Lines(), c.journal);
+    }
+  }
+}
+
+TEST(Calculator, PointStartingAnEntryCountsOneKeyAndClearsFirst) {
+  {  // the new entry is one keystroke long; the next digit extends it
+    Session s;
+    s.Keys("7=.");
+    EXPECT_EQ(s.S().inputCount, 1);
+    EXPECT_EQ(CellString(s.calc), "___________0");
+    EXPECT_EQ(s.S().fpClmn, 11);
+    s.Keys("25");
+    EXPECT_EQ(s.S().inputLetter, "0.25");
+    EXPECT_EQ(s.S().inputCount, 3);
+  }
+  {  // after "=" on an auto-clear machine the point clears all first
+    Session s({12, 2, false, true});
+    s.Keys("12+5=.5");
+    EXPECT_EQ(s.S().inputLetter, "0.5");
+    EXPECT_EQ(s.S().inputSymbol, kSymNone);
+    EXPECT_EQ(s.calc.GetJournal().Lines(), std::vector<std::string>{});
+  }
+  {  // a one-digit display has no room for a point, new entry or not
+    Session s({1, 2, false, false});
+    EXPECT_FALSE(s.Keys("."));
+    EXPECT_EQ(s.S().inputLetter, "0");
+    EXPECT_EQ(s.S().inputCount, 0);
+  }
+}
+
 TEST(Calculator, CopyText) {
   struct Case {
     const char* keys;
@@ -212,6 +273,13 @@ TEST(Calculator, CopyText) {
       {"0*5n=", "0"},
       {"", "0"},
       {"2n=", "-2"},
+      // the shortest text that reads back as the extended value
+      {"0.1+0.2=", "0.3"},
+      {".1+.2=", "0.3"},
+      {"2r", "1.4142135623730950488"},
+      {"1/3=", "0.33333333333333333334"},
+      {"5n/8=", "-0.625"},
+      {"1/1000000=*1000000=", "1"},
   };
   for (const auto& c : cases) {
     Session s;
@@ -220,33 +288,51 @@ TEST(Calculator, CopyText) {
   }
 }
 
+TEST(Calculator, CopyOfAResultKeepsValuesBelowTheDisplayAndBeyondIt) {
+  struct Case {
+    Extended value;
+    const char* copy;
+  };
+  const Case cases[] = {
+      {1e-40L, "0.0000000000000000000000000000000000000001"},
+      {-1e-33L, "-0.000000000000000000000000000000001"},
+      {1e25L, "10000000000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.calc.State().answerVal = c.value;  // as restored from the settings
+    EXPECT_EQ(s.calc.CopyText(), c.copy);
+  }
+}
+
 TEST(Calculator, ButtonSounds) {
   {  // accepted keys sound with the button's count; refused and hex digits do not
     Session s;
-    s.host.skin.soundCount[5] = 3;
+    s.host.skin.soundCount[kCodeDigit5] = 3;
     s.Keys("5");
-    EXPECT_TRUE(s.calc.PressButton(12));
-    EXPECT_TRUE(s.calc.PressButton(25));
-    EXPECT_TRUE(s.calc.PressButton(40));
+    EXPECT_TRUE(s.calc.PressButton(kCodeHexC));
+    EXPECT_TRUE(s.calc.PressButton(kCodeSpare25));
+    EXPECT_TRUE(s.calc.PressButton(kCodeSpare40));
     s.Keys("..");
-    EXPECT_EQ(s.host.sounds, (std::vector<std::pair<int, int>>{{5, 3}, {25, 2}, {40, 2}, {16, 2}}));
+    EXPECT_EQ(s.host.sounds,
+              (std::vector<std::pair<int, int>>{{kCodeDigit5, 3}, {kCodeSpare25, 2}, {kCodeSpare40, 2}, {kCodePoint, 2}}));
   }
   {  // sound-only codes change nothing and do not repaint
     Session s;
     s.Keys("7");
     const CalculatorState before = s.S();
     const int repaints = s.host.repaints;
-    s.calc.PressButton(27);
-    s.calc.PressButton(11);
+    s.calc.PressButton(kCodeSpare27);
+    s.calc.PressButton(kCodeHexB);
     EXPECT_EQ(s.S().inputLetter, before.inputLetter);
     EXPECT_EQ(s.S().inputCount, before.inputCount);
     EXPECT_EQ(s.host.repaints, repaints);
   }
   {  // a button the skin does not have does nothing
     Session s;
-    s.host.skin.present[3] = false;
-    EXPECT_FALSE(s.calc.PressButton(3));
-    EXPECT_FALSE(s.calc.PressButton(48));
+    s.host.skin.present[kCodeDigit3] = false;
+    EXPECT_FALSE(s.calc.PressButton(kCodeDigit3));
+    EXPECT_FALSE(s.calc.PressButton(kButtonCount));
     EXPECT_FALSE(s.calc.PressButton(-1));
     EXPECT_EQ(s.S().inputLetter, "0");
     EXPECT_TRUE(s.host.sounds.empty());
@@ -259,10 +345,10 @@ TEST(Calculator, ButtonSounds) {
   }
   {  // the second Clear of a double-clear skin sounds as All clear
     Session s({12, 2, true, false});
-    s.host.skin.soundCount[22] = 4;
-    s.host.skin.soundCount[23] = 1;
+    s.host.skin.soundCount[kCodeAllClear] = 4;
+    s.host.skin.soundCount[kCodeClear] = 1;
     s.Keys("5CC");
-    EXPECT_EQ(s.host.sounds, (std::vector<std::pair<int, int>>{{5, 2}, {23, 1}, {22, 4}}));
+    EXPECT_EQ(s.host.sounds, (std::vector<std::pair<int, int>>{{kCodeDigit5, 2}, {kCodeClear, 1}, {kCodeAllClear, 4}}));
   }
 }
 

@@ -631,8 +631,9 @@ TEST_P(HostileFileTest, LoadsRestoresAndCalculatesSafely) {
   EXPECT_TRUE(st.inputSymbol == kSymNone || (st.inputSymbol >= kSymAdd && st.inputSymbol <= kSymDivide));
   EXPECT_GE(st.inputCount, 0);
   EXPECT_FALSE(st.inputLetter.empty());
-  for (int code : std::initializer_list<int>{1, 16, 2, kCodeAdd, 3, kCodeEquals, kCodeSquareRoot, kCodePercent, kCodeSignChange, kCodeZeros,
-                   kCodeClear, 4, kCodeDivide, 0, kCodeEquals, kCodeAllClear, 5})
+  for (int code : std::initializer_list<int>{kCodeDigit1, kCodePoint, kCodeDigit2, kCodeAdd, kCodeDigit3, kCodeEquals,
+                                             kCodeSquareRoot, kCodePercent, kCodeSignChange, kCodeZeros, kCodeClear,
+                                             kCodeDigit4, kCodeDivide, kCodeDigit0, kCodeEquals, kCodeAllClear, kCodeDigit5})
     calc.PressButton(code);
   (void)calc.CopyText();
   // Saving what was loaded works and reads back.

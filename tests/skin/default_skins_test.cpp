@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Fixtures.h"
+#include "engine/ButtonCodes.h"
 #include "skin/SkinSource.h"
 
 namespace vistello::skin::test {
@@ -98,9 +99,13 @@ TEST_F(DefaultArchive, InitializationDataPassesTheStartUpChecks) {
 
 // Keys a desk calculator user expects, and the button each must press.
 const std::pair<std::uint8_t, int> kExpectedKeys[] = {
-    {'0', 0},  {'1', 1},  {'2', 2},  {'3', 3},  {'4', 4},    {'5', 5},  {'6', 6},    {'7', 7},    {'8', 8},  {'9', 9},
-    {'.', 16}, {',', 16}, {'+', 17}, {'-', 18}, {'*', 19},   {'/', 20}, {'=', 21},   {0x0D, 21},  {0x1B, 22}, {0x08, 23},
-    {0x7F, 23}, {'r', 24}, {'n', 30}, {'%', 31}, {'z', 32},
+    {'0', kCodeDigit0},       {'1', kCodeDigit1},      {'2', kCodeDigit2},         {'3', kCodeDigit3},
+    {'4', kCodeDigit4},       {'5', kCodeDigit5},      {'6', kCodeDigit6},         {'7', kCodeDigit7},
+    {'8', kCodeDigit8},       {'9', kCodeDigit9},      {'.', kCodePoint},          {',', kCodePoint},
+    {'+', kCodeAdd},          {'-', kCodeSubtract},    {'*', kCodeMultiply},       {'/', kCodeDivide},
+    {'=', kCodeEquals},       {kKeyEnter, kCodeEquals}, {kKeyEscape, kCodeAllClear}, {kKeyBackspace, kCodeClear},
+    {kKeyDelete, kCodeClear}, {'r', kCodeSquareRoot},  {'n', kCodeSignChange},     {'%', kCodePercent},
+    {'z', kCodeZeros},
 };
 
 bool IsPcmClick(const std::uint8_t* data, std::size_t size) {

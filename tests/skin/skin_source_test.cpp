@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "engine/ButtonCodes.h"
 #include "skin/SkinSource.h"
 #include "skin/TextCodec.h"
 
@@ -132,20 +133,20 @@ TEST(SkinSource, ReadsADescriptionIntoARecord) {
   EXPECT_EQ(r.cells[13].x, 50);
   EXPECT_EQ(r.cells[21].x, 250);
   EXPECT_EQ(r.cells[21].y, 17);
-  EXPECT_TRUE(r.slots[7].Present());
-  EXPECT_EQ(r.slots[7].Key1(), '7');
-  EXPECT_EQ(r.slots[7].SoundId(0), 5u);
-  EXPECT_EQ(r.slots[7].SoundId(1), 6u);
-  EXPECT_EQ(r.slots[7].SoundId(2), 0u);
-  EXPECT_EQ(r.slots[21].Key1(), '=');
-  EXPECT_EQ(r.slots[21].Key2(), 0x0D);
-  EXPECT_EQ(r.slots[21].X(), 50);
-  EXPECT_EQ(r.slots[21].SheetX(), 40);
-  EXPECT_EQ(r.slots[23].Key1(), 0x08);
-  EXPECT_EQ(r.slots[23].Key2(), 0x7F);
-  EXPECT_FALSE(r.slots[22].Present());
-  EXPECT_EQ(r.slots[16].Key1(), '.');
-  EXPECT_EQ(r.slots[16].Key2(), ',');
+  EXPECT_TRUE(r.slots[kCodeDigit7].Present());
+  EXPECT_EQ(r.slots[kCodeDigit7].Key1(), '7');
+  EXPECT_EQ(r.slots[kCodeDigit7].SoundId(0), 5u);
+  EXPECT_EQ(r.slots[kCodeDigit7].SoundId(1), 6u);
+  EXPECT_EQ(r.slots[kCodeDigit7].SoundId(2), 0u);
+  EXPECT_EQ(r.slots[kCodeEquals].Key1(), '=');
+  EXPECT_EQ(r.slots[kCodeEquals].Key2(), kKeyEnter);
+  EXPECT_EQ(r.slots[kCodeEquals].X(), 50);
+  EXPECT_EQ(r.slots[kCodeEquals].SheetX(), 40);
+  EXPECT_EQ(r.slots[kCodeClear].Key1(), kKeyBackspace);
+  EXPECT_EQ(r.slots[kCodeClear].Key2(), kKeyDelete);
+  EXPECT_FALSE(r.slots[kCodeAllClear].Present());
+  EXPECT_EQ(r.slots[kCodePoint].Key1(), '.');
+  EXPECT_EQ(r.slots[kCodePoint].Key2(), ',');
 }
 
 struct BadCase {
@@ -268,8 +269,8 @@ TEST(SkinSource, PlansTheArchive) {
   SkinRecord r;
   ASSERT_EQ(ParseSkinRecord(plan[9].bytes, r), SkinError::None);
   EXPECT_EQ(r.pictureIds[0], 201u);
-  EXPECT_EQ(r.slots[7].SoundId(1), 2002u);
-  EXPECT_EQ(r.slots[21].SoundId(0), 2002u);
+  EXPECT_EQ(r.slots[kCodeDigit7].SoundId(1), 2002u);
+  EXPECT_EQ(r.slots[kCodeEquals].SoundId(0), 2002u);
 }
 
 TEST(SkinSource, AbsentAboutKeysStayZero) {

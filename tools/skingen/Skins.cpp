@@ -15,14 +15,20 @@
 
 #include "Painting.h"
 #include "Sounds.h"
+#include "engine/ButtonCodes.h"
+#include "engine/Calculator.h"
 
 namespace skingen {
 namespace {
 
+using enum vistello::ButtonCode;
+using enum vistello::Glyph;
+using enum vistello::OperatorSymbol;
+
 enum class KeyKind { Digit, Operator, Function, Equals, Clear, Count };
 
 struct KeyDef {
-  int code;
+  vistello::ButtonCode code;
   const char* section;  // the description's button name
   const char* label;    // label strokes (see LabelPath)
   const char* keys;     // key characters as the description writes them
@@ -245,11 +251,11 @@ QPainterPath GlyphPath(int code, const Layout& l) {
   const double w = l.cellW, h = l.cellH;
   static const char kHex[] = "0123456789AbCdEF";
   if (code >= 0 && code <= 15) return SegmentPath(SegmentMask(kHex[code]), w, h, l.seg);
-  if (code == 16) return PointPath(w, h, l.seg);
-  if (code == 17) return SegmentPath(SegmentMask('-'), w, h, l.seg);
-  if (code == 18) return SegmentPath(SegmentMask('E'), w, h, l.seg);
-  if (code == 19 || code == 20) return ExponentPath(code == 19, w, h, l.seg);
-  if (code == 21) return InfinityPath(w, h, l.seg);
+  if (code == kGlyphPoint) return PointPath(w, h, l.seg);
+  if (code == kGlyphMinus) return SegmentPath(SegmentMask('-'), w, h, l.seg);
+  if (code == kGlyphE) return SegmentPath(SegmentMask('E'), w, h, l.seg);
+  if (code == kGlyphEPlus || code == kGlyphEMinus) return ExponentPath(code == kGlyphEPlus, w, h, l.seg);
+  if (code == kGlyphInfinity) return InfinityPath(w, h, l.seg);
   // Indicators: small marks in the band at the top of the cell.
   const double b = l.band;
   const QPointF c(w / 2, b / 2 + 0.5);
@@ -268,11 +274,11 @@ QPainterPath GlyphPath(int code, const Layout& l) {
     return d;
   };
   switch (code) {
-    case 26: return bar(0).united(bar(90));
-    case 27: return bar(0);
-    case 28: return bar(45).united(bar(-45));
-    case 29: return bar(0).united(dot(-s * 0.36)).united(dot(s * 0.36));
-    case 30: {
+    case kSymAdd: return bar(0).united(bar(90));
+    case kSymSubtract: return bar(0);
+    case kSymMultiply: return bar(45).united(bar(-45));
+    case kSymDivide: return bar(0).united(dot(-s * 0.36)).united(dot(s * 0.36));
+    case kGlyphError: {
       SegmentStyle e;
       e.thickness = std::max(1.4, b * 0.15);
       e.marginLeft = e.marginRight = 0;
@@ -286,7 +292,7 @@ QPainterPath GlyphPath(int code, const Layout& l) {
       st.setWidth(1);
       return st.createStroke(frame).united(SegmentPath(SegmentMask('E'), ew, b - 3, e).translated(c.x() - ew / 2, 2));
     }
-    case 31: {
+    case kGlyphOverflow: {
       QPolygonF tri{{c.x(), 0.5}, {c.x() + b * 0.6, b}, {c.x() - b * 0.6, b}};
       path.addPolygon(tri);
       path.closeSubpath();
@@ -584,17 +590,17 @@ SkinDesign Glass() {
   s.sounds[int(K::Equals)] = {"equals", 2, Tick(1900, 14, 0.4, 0.6, 80, 0.55, 41)};
   s.sounds[int(K::Clear)] = {"clear", 1, Tick(1500, 11, 0.7, 0.5, 70, 0.5, 53)};
   s.keys = {
-      {22, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},   {23, "clear", "C", "Backspace Delete", 1, 0, 1, 1, K::Clear},
-      {30, "sign", "n", "n N", 2, 0, 1, 1, K::Function},        {24, "sqrt", "r", "r @", 3, 0, 1, 1, K::Function},
-      {7, "7", "7", "7", 0, 1, 1, 1, K::Digit},                 {8, "8", "8", "8", 1, 1, 1, 1, K::Digit},
-      {9, "9", "9", "9", 2, 1, 1, 1, K::Digit},                 {20, "divide", "/", "/", 3, 1, 1, 1, K::Operator},
-      {4, "4", "4", "4", 0, 2, 1, 1, K::Digit},                 {5, "5", "5", "5", 1, 2, 1, 1, K::Digit},
-      {6, "6", "6", "6", 2, 2, 1, 1, K::Digit},                 {19, "multiply", "*", "* x", 3, 2, 1, 1, K::Operator},
-      {1, "1", "1", "1", 0, 3, 1, 1, K::Digit},                 {2, "2", "2", "2", 1, 3, 1, 1, K::Digit},
-      {3, "3", "3", "3", 2, 3, 1, 1, K::Digit},                 {18, "subtract", "-", "-", 3, 3, 1, 1, K::Operator},
-      {0, "0", "0", "0", 0, 4, 1, 1, K::Digit},                 {32, "zeros", "00", "z Z", 1, 4, 1, 1, K::Digit},
-      {16, "point", ".", ". ,", 2, 4, 1, 1, K::Digit},          {17, "add", "+", "+", 3, 4, 1, 1, K::Operator},
-      {31, "percent", "%", "%", 0, 5, 1, 1, K::Function},       {21, "equals", "=", "= Enter", 1, 5, 3, 1, K::Equals},
+      {kCodeAllClear, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},  {kCodeClear, "clear", "C", "Backspace Delete", 1, 0, 1, 1, K::Clear},
+      {kCodeSignChange, "sign", "n", "n N", 2, 0, 1, 1, K::Function},     {kCodeSquareRoot, "sqrt", "r", "r @", 3, 0, 1, 1, K::Function},
+      {kCodeDigit7, "7", "7", "7", 0, 1, 1, 1, K::Digit},                 {kCodeDigit8, "8", "8", "8", 1, 1, 1, 1, K::Digit},
+      {kCodeDigit9, "9", "9", "9", 2, 1, 1, 1, K::Digit},                 {kCodeDivide, "divide", "/", "/", 3, 1, 1, 1, K::Operator},
+      {kCodeDigit4, "4", "4", "4", 0, 2, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 1, 2, 1, 1, K::Digit},
+      {kCodeDigit6, "6", "6", "6", 2, 2, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 3, 2, 1, 1, K::Operator},
+      {kCodeDigit1, "1", "1", "1", 0, 3, 1, 1, K::Digit},                 {kCodeDigit2, "2", "2", "2", 1, 3, 1, 1, K::Digit},
+      {kCodeDigit3, "3", "3", "3", 2, 3, 1, 1, K::Digit},                 {kCodeSubtract, "subtract", "-", "-", 3, 3, 1, 1, K::Operator},
+      {kCodeDigit0, "0", "0", "0", 0, 4, 1, 1, K::Digit},                 {kCodeZeros, "zeros", "00", "z Z", 1, 4, 1, 1, K::Digit},
+      {kCodePoint, "point", ".", ". ,", 2, 4, 1, 1, K::Digit},            {kCodeAdd, "add", "+", "+", 3, 4, 1, 1, K::Operator},
+      {kCodePercent, "percent", "%", "%", 0, 5, 1, 1, K::Function},       {kCodeEquals, "equals", "=", "= Enter", 1, 5, 3, 1, K::Equals},
   };
   return s;
 }
@@ -627,19 +633,19 @@ SkinDesign Midnight() {
   s.sounds[int(K::Equals)] = {"equals", 2, Tick(560, 18, 0.7, 0.2, 90, 0.6, 131)};
   s.sounds[int(K::Clear)] = {"clear", 1, Tick(480, 14, 1.0, 0.35, 75, 0.55, 139)};
   s.keys = {
-      {22, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},   {23, "clear", "C", "Backspace Delete", 1, 0, 1, 1, K::Clear},
-      {30, "sign", "n", "n N", 2, 0, 1, 1, K::Function},        {31, "percent", "%", "%", 3, 0, 1, 1, K::Function},
-      {24, "sqrt", "r", "r @", 4, 0, 1, 1, K::Function},
-      {7, "7", "7", "7", 0, 1, 1, 1, K::Digit},                 {8, "8", "8", "8", 1, 1, 1, 1, K::Digit},
-      {9, "9", "9", "9", 2, 1, 1, 1, K::Digit},                 {19, "multiply", "*", "* x", 3, 1, 1, 1, K::Operator},
-      {20, "divide", "/", "/", 4, 1, 1, 1, K::Operator},
-      {4, "4", "4", "4", 0, 2, 1, 1, K::Digit},                 {5, "5", "5", "5", 1, 2, 1, 1, K::Digit},
-      {6, "6", "6", "6", 2, 2, 1, 1, K::Digit},                 {18, "subtract", "-", "-", 3, 2, 1, 1, K::Operator},
-      {21, "equals", "=", "= Enter", 4, 2, 1, 3, K::Equals},
-      {1, "1", "1", "1", 0, 3, 1, 1, K::Digit},                 {2, "2", "2", "2", 1, 3, 1, 1, K::Digit},
-      {3, "3", "3", "3", 2, 3, 1, 1, K::Digit},                 {17, "add", "+", "+", 3, 3, 1, 2, K::Operator},
-      {0, "0", "0", "0", 0, 4, 1, 1, K::Digit},                 {32, "zeros", "000", "z Z", 1, 4, 1, 1, K::Digit},
-      {16, "point", ".", ". ,", 2, 4, 1, 1, K::Digit},
+      {kCodeAllClear, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},  {kCodeClear, "clear", "C", "Backspace Delete", 1, 0, 1, 1, K::Clear},
+      {kCodeSignChange, "sign", "n", "n N", 2, 0, 1, 1, K::Function},     {kCodePercent, "percent", "%", "%", 3, 0, 1, 1, K::Function},
+      {kCodeSquareRoot, "sqrt", "r", "r @", 4, 0, 1, 1, K::Function},
+      {kCodeDigit7, "7", "7", "7", 0, 1, 1, 1, K::Digit},                 {kCodeDigit8, "8", "8", "8", 1, 1, 1, 1, K::Digit},
+      {kCodeDigit9, "9", "9", "9", 2, 1, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 3, 1, 1, 1, K::Operator},
+      {kCodeDivide, "divide", "/", "/", 4, 1, 1, 1, K::Operator},
+      {kCodeDigit4, "4", "4", "4", 0, 2, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 1, 2, 1, 1, K::Digit},
+      {kCodeDigit6, "6", "6", "6", 2, 2, 1, 1, K::Digit},                 {kCodeSubtract, "subtract", "-", "-", 3, 2, 1, 1, K::Operator},
+      {kCodeEquals, "equals", "=", "= Enter", 4, 2, 1, 3, K::Equals},
+      {kCodeDigit1, "1", "1", "1", 0, 3, 1, 1, K::Digit},                 {kCodeDigit2, "2", "2", "2", 1, 3, 1, 1, K::Digit},
+      {kCodeDigit3, "3", "3", "3", 2, 3, 1, 1, K::Digit},                 {kCodeAdd, "add", "+", "+", 3, 3, 1, 2, K::Operator},
+      {kCodeDigit0, "0", "0", "0", 0, 4, 1, 1, K::Digit},                 {kCodeZeros, "zeros", "000", "z Z", 1, 4, 1, 1, K::Digit},
+      {kCodePoint, "point", ".", ". ,", 2, 4, 1, 1, K::Digit},
   };
   return s;
 }
@@ -671,19 +677,19 @@ SkinDesign Sakura() {
   s.sounds[int(K::Equals)] = {"equals", 4, Tick(980, 16, 0.3, 0.4, 85, 0.55, 229)};
   s.sounds[int(K::Clear)] = {"clear", 2, Tick(820, 12, 0.5, 0.4, 70, 0.5, 233)};
   s.keys = {
-      {22, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},   {7, "7", "7", "7", 1, 0, 1, 1, K::Digit},
-      {8, "8", "8", "8", 2, 0, 1, 1, K::Digit},                 {9, "9", "9", "9", 3, 0, 1, 1, K::Digit},
-      {20, "divide", "/", "/", 4, 0, 1, 1, K::Operator},        {24, "sqrt", "r", "r @", 5, 0, 1, 1, K::Function},
-      {23, "clear", "C", "Backspace Delete", 0, 1, 1, 1, K::Clear},
-      {4, "4", "4", "4", 1, 1, 1, 1, K::Digit},                 {5, "5", "5", "5", 2, 1, 1, 1, K::Digit},
-      {6, "6", "6", "6", 3, 1, 1, 1, K::Digit},                 {19, "multiply", "*", "* x", 4, 1, 1, 1, K::Operator},
-      {21, "equals", "=", "= Enter", 5, 1, 1, 3, K::Equals},
-      {30, "sign", "n", "n N", 0, 2, 1, 1, K::Function},        {1, "1", "1", "1", 1, 2, 1, 1, K::Digit},
-      {2, "2", "2", "2", 2, 2, 1, 1, K::Digit},                 {3, "3", "3", "3", 3, 2, 1, 1, K::Digit},
-      {18, "subtract", "-", "-", 4, 2, 1, 1, K::Operator},
-      {31, "percent", "%", "%", 0, 3, 1, 1, K::Function},       {0, "0", "0", "0", 1, 3, 1, 1, K::Digit},
-      {32, "zeros", "00", "z Z", 2, 3, 1, 1, K::Digit},         {16, "point", ".", ". ,", 3, 3, 1, 1, K::Digit},
-      {17, "add", "+", "+", 4, 3, 1, 1, K::Operator},
+      {kCodeAllClear, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},  {kCodeDigit7, "7", "7", "7", 1, 0, 1, 1, K::Digit},
+      {kCodeDigit8, "8", "8", "8", 2, 0, 1, 1, K::Digit},                 {kCodeDigit9, "9", "9", "9", 3, 0, 1, 1, K::Digit},
+      {kCodeDivide, "divide", "/", "/", 4, 0, 1, 1, K::Operator},         {kCodeSquareRoot, "sqrt", "r", "r @", 5, 0, 1, 1, K::Function},
+      {kCodeClear, "clear", "C", "Backspace Delete", 0, 1, 1, 1, K::Clear},
+      {kCodeDigit4, "4", "4", "4", 1, 1, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 2, 1, 1, 1, K::Digit},
+      {kCodeDigit6, "6", "6", "6", 3, 1, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 4, 1, 1, 1, K::Operator},
+      {kCodeEquals, "equals", "=", "= Enter", 5, 1, 1, 3, K::Equals},
+      {kCodeSignChange, "sign", "n", "n N", 0, 2, 1, 1, K::Function},     {kCodeDigit1, "1", "1", "1", 1, 2, 1, 1, K::Digit},
+      {kCodeDigit2, "2", "2", "2", 2, 2, 1, 1, K::Digit},                 {kCodeDigit3, "3", "3", "3", 3, 2, 1, 1, K::Digit},
+      {kCodeSubtract, "subtract", "-", "-", 4, 2, 1, 1, K::Operator},
+      {kCodePercent, "percent", "%", "%", 0, 3, 1, 1, K::Function},       {kCodeDigit0, "0", "0", "0", 1, 3, 1, 1, K::Digit},
+      {kCodeZeros, "zeros", "00", "z Z", 2, 3, 1, 1, K::Digit},           {kCodePoint, "point", ".", ". ,", 3, 3, 1, 1, K::Digit},
+      {kCodeAdd, "add", "+", "+", 4, 3, 1, 1, K::Operator},
   };
   return s;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/Calculator.h"
-#include "tools/vistello-keys/Tokens.h"
+#include "engine/KeyTokens.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ void AppendJsonString(std::string& out, const std::string& s) {
 
 const char* OpName(int sym) {
   switch (sym) {
-    case 26: return "\"+\"";
-    case 27: return "\"-\"";
-    case 28: return "\"*\"";
-    case 29: return "\"/\"";
+    case vistello::kSymAdd: return "\"+\"";
+    case vistello::kSymSubtract: return "\"-\"";
+    case vistello::kSymMultiply: return "\"*\"";
+    case vistello::kSymDivide: return "\"/\"";
     default: return "null";
   }
 }
