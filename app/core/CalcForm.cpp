@@ -10,12 +10,10 @@
 #include "render/ShapeRegion.h"
 #include "skin/Bytes.h"
 #include "skin/Graphic.h"
+#include "skin/TextCodec.h"
 
 namespace vistello::app {
 namespace {
-
-// Characters the keys without one of their own press buttons with.
-enum SpecialChar : int { kCharRight = 0x1C, kCharLeft = 0x1D, kCharUp = 0x1E, kCharDown = 0x1F, kCharInsert = 0x10, kCharDelete = 0x7F };
 
 MessageKind ToPort(skin::MessageKind kind) {
   return kind == skin::MessageKind::Warning ? MessageKind::Warning : MessageKind::Error;
@@ -81,6 +79,32 @@ Point BringOnScreen(Point topLeft, Point size, const std::vector<Rect>& screens)
           static_cast<std::int32_t>(ShiftInto(topLeft.y, size.y, best->top, best->bottom))};
 }
 
+Point PlaceJournal(Point mainTopLeft, int mainWidth, int screenWidth) {
+  const int left = (screenWidth - mainWidth) / 2 < mainTopLeft.x ? mainTopLeft.x - kJournalWidth - kJournalGap
+                                                                 : mainTopLeft.x + mainWidth + kJournalGap;
+  return {left, mainTopLeft.y};
+}
+
+AboutDialog BuildAboutDialog(const skin::AboutLayout& layout, const DirectBmp* picture) {
+  const auto bounds = [](const skin::Bounds& b) {
+    return Rect{b.left, b.top, b.left + b.width, b.top + b.height};
+  };
+  AboutDialog d;
+  d.caption = "バージョン情報";
+  d.clientWidth = layout.clientWidth;
+  d.clientHeight = layout.clientHeight;
+  d.okBounds = bounds(layout.okBounds);
+  d.name = {bounds(layout.nameBounds), skin::Cp932ToUtf8(layout.clockName)};
+  d.version = {bounds(layout.versionBounds), skin::Cp932ToUtf8(layout.versionText)};
+  d.notice1 = {bounds(layout.notice1Bounds), skin::Cp932ToUtf8(layout.notice1)};
+  d.notice2 = {bounds(layout.notice2Bounds), skin::Cp932ToUtf8(layout.notice2)};
+  if (picture && picture->Width() > 0 && picture->Height() > 0) {
+    d.picture = picture;
+    d.pictureAt = {layout.imageLeft, layout.imageTop};
+  }
+  return d;
+}
+
 // ---- construction and shutdown ----
 
 TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions options)
@@ -92,6 +116,14 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
       loader_(source_, pictures_, *this, *this),
       calc_(*this),
       menus_(MenuModel::Create()) {
+  calc_.GetJournal().SetListener({
+      [this](const std::string& line) {
+        if (journalOpen_) port_.JournalAppend(line);
+      },
+      [this] {
+        if (journalOpen_) port_.JournalClear();
+      },
+  });
   if (options_.trace) {
     std::fprintf(stderr, "vistello: window mode %s\n", options_.layered ? "layered" : "region");
     std::fflush(stderr);
@@ -105,7 +137,10 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
   startUpOk_ = RunStartUp();
 }
 
-TCalcForm::~TCalcForm() { CloseArchive(archive_); }
+TCalcForm::~TCalcForm() {
+  calc_.GetJournal().SetListener({});
+  CloseArchive(archive_);
+}
 
 void TCalcForm::Shutdown() {
   if (shutDown_) return;
@@ -347,7 +382,7 @@ void TCalcForm::PlayButtonSound(int /*code*/, int /*n*/) {}
 // ---- keys ----
 
 bool TCalcForm::IsDialogKey(int key) {
-  return key == kKeyTab || key == kKeyLeft || key == kKeyUp || key == kKeyRight || key == kKeyDown;
+  return key == kVkTab || key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown;
 }
 
 void TCalcForm::FormKeyDown(int& key, unsigned shift) {
@@ -363,12 +398,12 @@ void TCalcForm::FormKeyDown(int& key, unsigned shift) {
   } else {
     int ch = 0;
     switch (key) {
-      case kKeyLeft: ch = kCharLeft; break;
-      case kKeyUp: ch = kCharUp; break;
-      case kKeyRight: ch = kCharRight; break;
-      case kKeyDown: ch = kCharDown; break;
-      case kKeyInsert: ch = kCharInsert; break;
-      case kKeyDelete: ch = kCharDelete; break;
+      case kVkLeft: ch = kKeyLeft; break;
+      case kVkUp: ch = kKeyUp; break;
+      case kVkRight: ch = kKeyRight; break;
+      case kVkDown: ch = kKeyDown; break;
+      case kVkInsert: ch = kKeyInsert; break;
+      case kVkDelete: ch = kKeyDelete; break;
       default: break;
     }
     if (ch != 0) {
@@ -500,8 +535,17 @@ void TCalcForm::EndTracking(Point last) {
   if (Contains(loader_.Buttons()[static_cast<std::size_t>(code)].rect, last)) calc_.PressButton(code);
 }
 
+void TCalcForm::JournalFormActivate() { port_.StartTimer(TimerId::JournalDeactivate, kDeactivateInterval); }
+
+void TCalcForm::JournalFormDeactivate() { port_.StopTimer(TimerId::JournalDeactivate); }
+
 void TCalcForm::OnTimer(TimerId timer) {
-  if (timer != TimerId::DisplayUpdate) return;
+  if (timer == TimerId::JournalDeactivate) {
+    // A click into the journal hands the keyboard back a second later.
+    port_.StopTimer(TimerId::JournalDeactivate);
+    port_.FocusMain();
+    return;
+  }
   const Point p = port_.PointerPosition();
   const Point w = port_.Position();
   const Rect window{w.x, w.y, w.x + windowWidth_, w.y + windowHeight_};
@@ -553,9 +597,79 @@ void TCalcForm::ClearOnRunMIClick() {
 
 void TCalcForm::CopyPPClick() { port_.SetClipboardText(calc_.CopyText()); }
 
-void TCalcForm::journalMIClick() {}
+void TCalcForm::journalMIClick() {
+  if (journalOpen_) {
+    journalOpen_ = false;
+    port_.StopTimer(TimerId::JournalDeactivate);
+    port_.CloseJournal();
+  } else {
+    journalOpen_ = true;
+    port_.OpenJournal(PlaceJournal(port_.Position(), windowWidth_, port_.ScreenWidth()), calc_.GetJournal().Lines());
+    port_.FocusMain();
+  }
+  menus_.Find("journalMI")->checked = journalOpen_;
+  port_.MenuChanged();
+}
 
-void TCalcForm::AboutMIClick() {}
+AboutDialog TCalcForm::AboutLayoutNow() const {
+  return BuildAboutDialog(init_.about, aboutImageMissing_ ? nullptr : &aboutPicture_);
+}
+
+void TCalcForm::AboutMIClick() {
+  if (port_.ShowAbout(AboutLayoutNow())) return;
+  port_.WarningBeep();
+  port_.ShowMessage(MessageKind::Warning, "バージョン情報ダイアログの構築に失敗しました。");
+}
+
+// ---- accessible buttons ----
+
+std::string TCalcForm::ButtonName(int code) const {
+  if (code >= kCodeDigit0 && code <= kCodeDigit0 + 9) return std::string(1, static_cast<char>('0' + code));
+  switch (code) {
+    case kCodePoint: return "小数点";
+    case kCodeAdd: return "足す";
+    case kCodeSubtract: return "引く";
+    case kCodeMultiply: return "掛ける";
+    case kCodeDivide: return "割る";
+    case kCodeEquals: return "イコール";
+    case kCodeAllClear: return "オールクリア";
+    case kCodeClear: return "クリア";
+    case kCodeSquareRoot: return "平方根";
+    case kCodeSignChange: return "符号反転";
+    case kCodePercent: return "パーセント";
+    case kCodeZeros: return std::string(static_cast<std::size_t>(std::clamp(skinParams_.zeroKeyCount, 1, 9)), '0');
+    default: return "ボタン " + std::to_string(code);
+  }
+}
+
+std::string TCalcForm::ShownNumber() const {
+  const CalculatorState& s = calc_.State();
+  std::string text;
+  if (s.minus) text += '-';
+  const int digits = calc_.Digits();
+  for (int l = 0; l < digits; ++l) {
+    const std::uint8_t cell = s.cells[static_cast<std::size_t>(l)];
+    if (cell <= 9) {
+      text += static_cast<char>('0' + cell);
+    } else if (cell == kGlyphMinus) {
+      text += '-';
+    } else if (cell == kGlyphE || cell == kGlyphEPlus || cell == kGlyphEMinus) {
+      text += cell == kGlyphEMinus ? "E-" : "E";
+    } else if (cell == kGlyphInfinity) {
+      text += "∞";
+    }
+    if (s.fpFlag && s.fpClmn == l) text += '.';
+  }
+  if (s.errorFlag) text += " E";
+  return text;
+}
+
+void TCalcForm::ClickButton(int code) {
+  if (code < 0 || code >= kButtonCount || !loader_.Buttons()[static_cast<std::size_t>(code)].present) return;
+  SetButtonState(code, 2);
+  SetButtonState(code, 0);
+  calc_.PressButton(code);
+}
 
 void TCalcForm::QuitPPClick() { port_.Close(); }
 

@@ -17,6 +17,7 @@
 #include "app/core/MenuModel.h"
 #include "app/core/Placement.h"
 #include "app/core/WindowPort.h"
+#include "engine/ButtonCodes.h"
 #include "engine/Calculator.h"
 #include "render/DirectBmp.h"
 #include "render/Rect.h"
@@ -36,13 +37,18 @@ inline constexpr const char* kArchiveFileName = "DOVEDORA.brsc";
 inline constexpr int kInitialWidth = 480;
 inline constexpr int kInitialHeight = 320;
 inline constexpr int kDisplayUpdateInterval = 1000;
+inline constexpr int kJournalWidth = 200;
+inline constexpr int kJournalHeight = 120;
+inline constexpr int kJournalGap = 8;
+inline constexpr int kDeactivateInterval = 1000;
 
 // Key codes as the core takes them: the Windows virtual-key numbers, which
-// the Windows front end passes as they come and others map to.
-enum KeyCode : int {
-  kKeyBackspace = 0x08, kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyEscape = 0x1B,
-  kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyInsert = 45, kKeyDelete = 46,
-  kKeyOther = 0xFF,  // any key the core has no use for by itself
+// the Windows front end passes as they come and others map to. (The
+// characters keys produce are the engine's KeyChar.)
+enum VirtualKey : int {
+  kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B,
+  kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkInsert = 45, kVkDelete = 46,
+  kVkOther = 0xFF,  // any key the core has no use for by itself
   // Letters and digits are their upper-case ASCII codes.
 };
 
@@ -136,6 +142,16 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
   const skin::SkinLoader& Loader() const { return loader_; }
 
+  bool JournalOpen() const { return journalOpen_; }
+  // The about dialog the about command would show now.
+  AboutDialog AboutLayoutNow() const;
+
+  // Accessible buttons: what each present button is called, the number the
+  // display shows, and a press that takes the path of a click.
+  std::string ButtonName(int code) const;
+  std::string ShownNumber() const;
+  void ClickButton(int code);
+
   // Window events.
   void FormShow();  // the first show
   void FormPaint();  // region mode: the window wants its whole face again
@@ -145,6 +161,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void FormMouseMove(const PointerEvent& e);
   void FormMouseUp(MouseButton button, const PointerEvent& e);
   void OnTimer(TimerId timer);
+  // The journal window became active, or stopped being so.
+  void JournalFormActivate();
+  void JournalFormDeactivate();
   // Keys that must not move the focus between controls.
   static bool IsDialogKey(int key);
 
@@ -222,6 +241,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::string lastSkinMessage_;
   std::string faceText_;
   bool plainFace_ = false;
+  bool journalOpen_ = false;
 
   // Presentation.
   SurfaceBuffer surface_;
@@ -240,6 +260,13 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   Point dragPointerStart_;
   Point dragWindowStart_;
 };
+
+// Where the journal window goes beside a main window at `mainTopLeft`: to its
+// left when the main window stands right of the screen's centre, else to its right.
+Point PlaceJournal(Point mainTopLeft, int mainWidth, int screenWidth);
+
+// The about dialog from the initialization data's layout; `picture` may be null.
+AboutDialog BuildAboutDialog(const skin::AboutLayout& layout, const DirectBmp* picture);
 
 // Where a window of `size` at `topLeft` goes so that it lies wholly on one
 // screen: unchanged when it already does; else onto the screen holding most

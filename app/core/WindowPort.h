@@ -3,15 +3,33 @@
 // decided by the core (TCalcForm) and reaches the screen through these calls.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/core/Placement.h"
+#include "render/DirectBmp.h"
 #include "render/Rect.h"
 
 namespace vistello::app {
 
 enum class MessageKind { Error, Warning };
+
+// The about dialog as the core lays it out; a front end shows it modally.
+struct AboutDialog {
+  struct Label {
+    Rect bounds;       // left, top, right, bottom in the dialog's client area
+    std::string text;  // UTF-8
+  };
+  std::string caption;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  Label name, version, notice1, notice2;
+  Rect okBounds;
+  // The picture at its place; none when null. Its alpha is not used.
+  const DirectBmp* picture = nullptr;
+  Point pictureAt;
+};
 
 // The popup menus of the main window.
 enum class MenuId { Main, Debug };
@@ -50,8 +68,14 @@ class WindowPort {
   // wherever the pointer goes.
   virtual void GrabPointer(bool grab) = 0;
 
+  // The primary screen's full width.
+  virtual int ScreenWidth() const = 0;
+  // The main window takes the keyboard.
+  virtual void FocusMain() = 0;
+
   // Messages and beeps. ShowMessage is modal: it returns when the user closed it.
   virtual void ErrorBeep() = 0;
+  virtual void WarningBeep() = 0;
   virtual void StandardBeep() = 0;
   virtual void ShowMessage(MessageKind kind, std::string_view text) = 0;
 
@@ -62,6 +86,18 @@ class WindowPort {
   virtual void PopupMenu(MenuId menu, Point screen) = 0;
   // The menu model's captions, marks or visibility changed.
   virtual void MenuChanged() = 0;
+
+  // The journal window: a tool window captioned "Journal" owned by the main
+  // window, showing `lines` with its top-left corner at `at`; it reports its
+  // activation through TCalcForm::JournalFormActivate/Deactivate.
+  virtual void OpenJournal(Point at, const std::vector<std::string>& lines) = 0;
+  virtual void CloseJournal() = 0;
+  // One more line at the end, and the view scrolled down by one line.
+  virtual void JournalAppend(std::string_view line) = 0;
+  virtual void JournalClear() = 0;
+
+  // Builds and shows the about dialog modally; false when it could not be built.
+  virtual bool ShowAbout(const AboutDialog& dialog) = 0;
 
   virtual void StartTimer(TimerId timer, int milliseconds) = 0;
   virtual void StopTimer(TimerId timer) = 0;

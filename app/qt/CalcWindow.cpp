@@ -22,6 +22,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/qt/AboutForm.h"
+#include "app/qt/Accessible.h"
+#include "app/qt/JournalForm.h"
 #include "platform/Desktop.h"
 
 namespace vistello::app {
@@ -108,19 +111,19 @@ int KeyCodeOf(int qtKey) {
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
   switch (qtKey) {
-    case Qt::Key_Backspace: return kKeyBackspace;
+    case Qt::Key_Backspace: return kVkBack;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return kKeyTab;
+    case Qt::Key_Backtab: return kVkTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return kKeyReturn;
-    case Qt::Key_Escape: return kKeyEscape;
-    case Qt::Key_Left: return kKeyLeft;
-    case Qt::Key_Up: return kKeyUp;
-    case Qt::Key_Right: return kKeyRight;
-    case Qt::Key_Down: return kKeyDown;
-    case Qt::Key_Insert: return kKeyInsert;
-    case Qt::Key_Delete: return kKeyDelete;
-    default: return kKeyOther;
+    case Qt::Key_Enter: return kVkReturn;
+    case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_Left: return kVkLeft;
+    case Qt::Key_Up: return kVkUp;
+    case Qt::Key_Right: return kVkRight;
+    case Qt::Key_Down: return kVkDown;
+    case Qt::Key_Insert: return kVkInsert;
+    case Qt::Key_Delete: return kVkDelete;
+    default: return kVkOther;
   }
 }
 
@@ -134,6 +137,7 @@ int SingleByteCharacter(const QString& text) {
 
 CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), trace_(options.trace) {
+  InstallAccessibility();
   // Borderless, 480 x 320, keys seen by the window itself, its own pixels
   // only (no system background, no scaling).
   setObjectName(QStringLiteral("CalcForm"));
@@ -209,7 +213,68 @@ void CalcWindow::GrabPointer(bool grab) {
   }
 }
 
+int CalcWindow::ScreenWidth() const {
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  return primary ? primary->geometry().width() : 0;
+}
+
+void CalcWindow::FocusMain() {
+  activateWindow();
+  setFocus(Qt::OtherFocusReason);
+}
+
+void CalcWindow::OpenJournal(Point at, const std::vector<std::string>& lines) {
+  delete journal_;
+  journal_ = new TJournalForm(
+      this,
+      [this](bool active) {
+        if (!core_) return;
+        if (active) {
+          core_->JournalFormActivate();
+        } else {
+          core_->JournalFormDeactivate();
+        }
+      },
+      [this] {
+        if (core_ && core_->JournalOpen()) core_->journalMIClick();
+      });
+  journal_->SetLines(lines);
+  const QPoint place(ScreenCoordinate(at.x), ScreenCoordinate(at.y));
+  journal_->move(place);
+  journal_->show();
+  // Some window managers place a new tool window by their own rule; once it
+  // is mapped they honour a move.
+  journal_->move(place);
+}
+
+void CalcWindow::CloseJournal() {
+  if (!journal_) return;
+  journal_->hide();
+  delete journal_;
+  journal_ = nullptr;
+}
+
+void CalcWindow::JournalAppend(std::string_view line) {
+  if (journal_) journal_->AddLine(line);
+}
+
+void CalcWindow::JournalClear() {
+  if (journal_) journal_->Clear();
+}
+
+bool CalcWindow::ShowAbout(const AboutDialog& layout) {
+  TAboutForm dialog(this);
+  if (!dialog.BuildAboutDialog(layout)) return false;
+  // Centred on the main window.
+  dialog.adjustSize();
+  dialog.move(geometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+  if (onAboutShown) onAboutShown(&dialog);
+  dialog.exec();
+  return true;
+}
+
 void CalcWindow::ErrorBeep() { platform::ErrorBeep(); }
+void CalcWindow::WarningBeep() { platform::ErrorBeep(); }
 void CalcWindow::StandardBeep() { platform::StandardBeep(); }
 
 void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {

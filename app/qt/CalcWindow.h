@@ -12,7 +12,12 @@
 #include "app/core/CalcForm.h"
 #include "app/core/WindowPort.h"
 
+class QDialog;
 class QMenu;
+
+namespace vistello::app {
+class TJournalForm;
+}
 
 namespace vistello::app {
 
@@ -28,6 +33,9 @@ class CalcWindow final : public QWidget, public WindowPort {
   QMenu* BuildMenu(MenuId menu, QWidget* parent);
   // Called after every popup opened, with the menu shown (tests look at it).
   std::function<void(QMenu*)> onMenuShown;
+  // Called with every about dialog before it runs modally (tests close it).
+  std::function<void(QDialog*)> onAboutShown;
+  TJournalForm* Journal() const { return journal_; }
 
   // The window port.
   void SetClientSize(int width, int height) override;
@@ -40,12 +48,20 @@ class CalcWindow final : public QWidget, public WindowPort {
   Point PointerPosition() const override;
   bool StartSystemMove(Point from) override;
   void GrabPointer(bool grab) override;
+  int ScreenWidth() const override;
+  void FocusMain() override;
   void ErrorBeep() override;
+  void WarningBeep() override;
   void StandardBeep() override;
   void ShowMessage(MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
+  void OpenJournal(Point at, const std::vector<std::string>& lines) override;
+  void CloseJournal() override;
+  void JournalAppend(std::string_view line) override;
+  void JournalClear() override;
+  bool ShowAbout(const AboutDialog& dialog) override;
   void StartTimer(TimerId timer, int milliseconds) override;
   void StopTimer(TimerId timer) override;
   void Close() override { close(); }
@@ -64,6 +80,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void TraceFirstFrame();
 
   std::array<QTimer, 2> timers_;
+  TJournalForm* journal_ = nullptr;
   bool trace_ = false;
   bool framePresented_ = false;
   bool shown_ = false;
@@ -71,7 +88,7 @@ class CalcWindow final : public QWidget, public WindowPort {
 };
 
 // The core's key code for a Qt key: letters and digits as their upper-case
-// ASCII codes, the keys the core knows by name, kKeyOther for everything else.
+// ASCII codes, the keys the core knows by name, kVkOther for everything else.
 int KeyCodeOf(int qtKey);
 // The single Shift-JIS byte a typed text stands for (ASCII and half-width
 // katakana), or 0 for texts that take two bytes or none.

@@ -145,7 +145,15 @@ class NullPort final : public app::WindowPort {
   app::Point PointerPosition() const override { return {0, 0}; }
   bool StartSystemMove(app::Point) override { return true; }
   void GrabPointer(bool) override {}
+  int ScreenWidth() const override { return 1920; }
+  void FocusMain() override {}
   void ErrorBeep() override {}
+  void WarningBeep() override {}
+  void OpenJournal(app::Point, const std::vector<std::string>&) override {}
+  void CloseJournal() override {}
+  void JournalAppend(std::string_view) override {}
+  void JournalClear() override {}
+  bool ShowAbout(const app::AboutDialog&) override { return true; }
   void StandardBeep() override {}
   void ShowMessage(app::MessageKind, std::string_view text) override {
     std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
@@ -192,7 +200,7 @@ void BM_PressThroughCore(benchmark::State& st) {
   int presses = 0;
   for (auto _ : st) {
     if (++presses % 10 == 0) {
-      int key = app::kKeyEscape;
+      int key = app::kVkEscape;
       core.FormKeyDown(key, 0);
       int ch = 0x1B;
       core.FormKeyPress(ch);

@@ -1,5 +1,7 @@
 #include "FixtureArchive.h"
 
+#include "skin/TextCodec.h"
+
 #include <functional>
 
 #include "resutil/writer/ArchiveWriter.h"
@@ -137,14 +139,23 @@ std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options) {
   }
 
   // The about picture: a small opaque square.
-  Picture about(16, 16);
-  about.Fill(0, 0, 16, 16, {1, 2, 3, 255});
-  writer.AddEntry(graphicType, {.id = skin::kAboutPictureId, .mode = 3, .content = Entry(about)});
+  if (options.aboutPicture) {
+    Picture about(16, 16);
+    about.Fill(0, 0, 16, 16, {1, 2, 3, 255});
+    writer.AddEntry(graphicType, {.id = skin::kAboutPictureId, .mode = 3, .content = Entry(about)});
+  }
 
   skin::InitSource init;
   init.journal = options.journal;
   init.singleInstance = options.singleInstance;
-  init.about.clockName = "FixtureCalc";
+  init.about.clockName = kAboutName;
+  init.about.versionText = skin::Utf8ToCp932(kAboutVersion);
+  init.about.clientWidth = kAboutWidth;
+  init.about.clientHeight = kAboutHeight;
+  init.about.nameBounds = {kAboutNameLeft, kAboutNameTop, kAboutNameWidth, kAboutNameHeight};
+  init.about.okBounds = {200, 110, 75, 25};
+  init.about.imageLeft = kAboutPictureLeft;
+  init.about.imageTop = kAboutPictureTop;
   writer.AddEntry(initType, {.id = skin::kInitDataId, .mode = 3,
                              .content = skin::BuildInitRecord(init, skinIds, skin::kAboutPictureId)});
   return writer.Build();

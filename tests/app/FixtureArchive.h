@@ -42,6 +42,12 @@ inline constexpr int kDigits = 8;
 inline constexpr int kPointShift = 3;
 inline constexpr int kAreaLeft = 10, kAreaTop = 50;
 inline constexpr int kButtonWidth = 30, kButtonHeight = 20;
+// The about layout: client size, the name label's bounds and text, the picture's place.
+inline constexpr int kAboutWidth = 300, kAboutHeight = 150;
+inline constexpr int kAboutNameLeft = 40, kAboutNameTop = 20, kAboutNameWidth = 200, kAboutNameHeight = 18;
+inline constexpr const char* kAboutName = "FixtureCalc";
+inline constexpr const char* kAboutVersion = "版 1.2";  // UTF-8; Shift-JIS in the archive
+inline constexpr int kAboutPictureLeft = 8, kAboutPictureTop = 9;
 
 // The half-blue band: rows and columns from the bottom-right corner.
 struct Band {
@@ -85,6 +91,7 @@ struct FixtureOptions {
   bool hover = false;            // both skins highlight the button under the pointer
   int damagedSlot = -1;          // this skin's base picture is missing: its load fails with (Err:-3)
   bool damageAll = false;        // every skin's base picture is missing
+  bool aboutPicture = true;      // a 16 x 16 about picture
 };
 
 std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options = {});

@@ -43,6 +43,15 @@ class RecordingPort final : public app::WindowPort {
   std::vector<Popup> popups;
   bool timerRunning[2] = {false, false};
   int closes = 0;
+  int focusMain = 0;
+  int warningBeeps = 0;
+  bool journalOpen = false;
+  app::Point journalAt;
+  std::vector<std::string> journal;
+  int abouts = 0;
+  bool aboutBuilds = true;
+  app::AboutDialog about;
+  int screenWidth = 1280;
 
   void SetClientSize(int w, int h) override { width = w, height = h; }
   void SetShape(const std::vector<Rect>& s) override { shape = s, ++shapeCalls; }
@@ -57,12 +66,26 @@ class RecordingPort final : public app::WindowPort {
     return systemMove;
   }
   void GrabPointer(bool grab) override { grabs += grab ? 1 : -1; }
+  int ScreenWidth() const override { return screenWidth; }
+  void FocusMain() override { ++focusMain; }
   void ErrorBeep() override { ++errorBeeps; }
+  void WarningBeep() override { ++warningBeeps; }
   void StandardBeep() override { ++standardBeeps; }
   void ShowMessage(app::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
   void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
   void PopupMenu(app::MenuId menu, app::Point at) override { popups.push_back({menu, at}); }
   void MenuChanged() override {}
+  void OpenJournal(app::Point at, const std::vector<std::string>& lines) override {
+    journalOpen = true, journalAt = at, journal = lines;
+  }
+  void CloseJournal() override { journalOpen = false, journal.clear(); }
+  void JournalAppend(std::string_view line) override { journal.emplace_back(line); }
+  void JournalClear() override { journal.clear(); }
+  bool ShowAbout(const app::AboutDialog& d) override {
+    ++abouts;
+    about = d;
+    return aboutBuilds;
+  }
   void StartTimer(app::TimerId t, int) override { timerRunning[static_cast<int>(t)] = true; }
   void StopTimer(app::TimerId t) override { timerRunning[static_cast<int>(t)] = false; }
   void Close() override { ++closes; }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,7 +19,9 @@
 
 #include "FixtureArchive.h"
 #include "RecordingPort.h"
+#include "app/qt/AboutForm.h"
 #include "app/qt/CalcWindow.h"
+#include "app/qt/JournalForm.h"
 
 namespace vistello::test {
 namespace {
@@ -56,6 +61,11 @@ class CalcFormTest : public ::testing::Test {
   static void Key(QWidget& w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(&w, &press);
+  }
+  // Menu commands run once the menu has closed: at the next turn of the event loop.
+  static void Trigger(QAction* action) {
+    action->trigger();
+    QCoreApplication::processEvents();
   }
   static QAction* Action(QMenu& menu, const char* name) {
     for (QAction* a : menu.findChildren<QAction*>()) {
@@ -132,9 +142,9 @@ TEST_F(CalcFormTest, MenuItemsRunTheCoreCommands) {
   auto form = Start();
   form->show();
   std::unique_ptr<QMenu> main(form->BuildMenu(app::MenuId::Main, nullptr));
-  Action(*main, "SndMuteMI")->trigger();
+  Trigger(Action(*main, "SndMuteMI"));
   EXPECT_TRUE(form->Core().SoundMute());
-  Action(*main, "Skin1")->trigger();
+  Trigger(Action(*main, "Skin1"));
   EXPECT_EQ(form->size(), QSize(260, 180));
   // A menu built now shows the new marks.
   main.reset(form->BuildMenu(app::MenuId::Main, nullptr));
@@ -151,16 +161,16 @@ TEST_F(CalcFormTest, KeyCodesFollowTheWindowsKeys) {
                                                    {Qt::Key_Z, 'Z'},
                                                    {Qt::Key_0, '0'},
                                                    {Qt::Key_9, '9'},
-                                                   {Qt::Key_Left, app::kKeyLeft},
-                                                   {Qt::Key_Down, app::kKeyDown},
-                                                   {Qt::Key_Insert, app::kKeyInsert},
-                                                   {Qt::Key_Delete, app::kKeyDelete},
-                                                   {Qt::Key_Enter, app::kKeyReturn},
-                                                   {Qt::Key_Tab, app::kKeyTab},
+                                                   {Qt::Key_Left, app::kVkLeft},
+                                                   {Qt::Key_Down, app::kVkDown},
+                                                   {Qt::Key_Insert, app::kVkInsert},
+                                                   {Qt::Key_Delete, app::kVkDelete},
+                                                   {Qt::Key_Enter, app::kVkReturn},
+                                                   {Qt::Key_Tab, app::kVkTab},
                                                    // Punctuation must not pass for the arrows (% is 37 in Qt).
-                                                   {Qt::Key_Percent, app::kKeyOther},
-                                                   {Qt::Key_ParenLeft, app::kKeyOther},
-                                                   {Qt::Key_Plus, app::kKeyOther}}) {
+                                                   {Qt::Key_Percent, app::kVkOther},
+                                                   {Qt::Key_ParenLeft, app::kVkOther},
+                                                   {Qt::Key_Plus, app::kVkOther}}) {
     EXPECT_EQ(app::KeyCodeOf(c.qt), c.code) << c.qt;
   }
   EXPECT_EQ(app::SingleByteCharacter(QStringLiteral("\r")), 0x0D);
@@ -189,7 +199,7 @@ TEST_F(CalcFormTest, ClosingSavesTheSettings) {
     auto form = Start();
     form->show();
     std::unique_ptr<QMenu> main(form->BuildMenu(app::MenuId::Main, nullptr));
-    Action(*main, "Skin1")->trigger();
+    Trigger(Action(*main, "Skin1"));
     Key(*form, Qt::Key_1, "1");
     EXPECT_TRUE(Settings().empty());
     Key(*form, Qt::Key_Q, "\x11", Qt::ControlModifier);
@@ -199,6 +209,104 @@ TEST_F(CalcFormTest, ClosingSavesTheSettings) {
   auto form = Start();
   EXPECT_EQ(form->Core().CurrentSlot(), 1);
   EXPECT_EQ(form->Core().Calc().CopyText(), "1");
+}
+
+TEST_F(CalcFormTest, CtrlJTogglesTheJournalWindow) {
+  auto form = Start();
+  form->show();
+  for (const char* text : {"1", "+", "1", "\r"}) Key(*form, text[0] == '\r' ? Qt::Key_Return : Qt::Key_1, text);
+  Key(*form, Qt::Key_J, "\x0a", Qt::ControlModifier);
+  app::TJournalForm* journal = form->Journal();
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(journal->windowTitle().toStdString(), "Journal");
+  EXPECT_TRUE(journal->windowFlags() & Qt::Tool);
+  EXPECT_FALSE(journal->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(journal->minimumSize(), QSize(200, 120));
+  EXPECT_EQ(journal->size(), QSize(200, 120));
+  EXPECT_EQ(journal->pos(), QPoint(100 + 200 + 8, 50));
+  QPlainTextEdit* memo = journal->JournalMemo();
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(memo->toPlainText().toStdString(), "\t1\n+\t1\n=\t2");
+  Key(*form, Qt::Key_Escape, "\x1b");
+  EXPECT_EQ(memo->toPlainText().toStdString(), "");
+  Key(*form, Qt::Key_J, "\x0a", Qt::ControlModifier);
+  EXPECT_EQ(form->Journal(), nullptr);
+  // A window manager's own close box closes it the way the menu does.
+  Key(*form, Qt::Key_J, "\x0a", Qt::ControlModifier);
+  ASSERT_NE(form->Journal(), nullptr);
+  form->Journal()->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->Journal(), nullptr);
+  EXPECT_FALSE(form->Core().Menus().Find("journalMI")->checked);
+}
+
+TEST_F(CalcFormTest, TheAboutDialogTakesTheLayout) {
+  auto form = Start();
+  form->show();
+  int shown = 0;
+  form->onAboutShown = [&](QDialog* d) {
+    ++shown;
+    auto* about = static_cast<app::TAboutForm*>(d);
+    EXPECT_EQ(about->windowTitle().toStdString(), "バージョン情報");
+    EXPECT_EQ(about->size(), QSize(kAboutWidth, kAboutHeight));
+    EXPECT_EQ(about->ClockNameLabel->text().toStdString(), kAboutName);
+    EXPECT_EQ(about->ClockNameLabel->geometry(), QRect(kAboutNameLeft, kAboutNameTop, kAboutNameWidth, kAboutNameHeight));
+    EXPECT_EQ(about->AboutVersLabel->text().toStdString(), kAboutVersion);
+    EXPECT_EQ(about->Copyright1Label->text().toStdString(), "");
+    EXPECT_FALSE(about->aboutImage->isHidden());
+    EXPECT_EQ(about->aboutImage->geometry(), QRect(kAboutPictureLeft, kAboutPictureTop, 16, 16));
+    EXPECT_EQ(about->okBtn->geometry(), QRect(200, 110, 75, 25));
+    QTimer::singleShot(0, about->okBtn, &QPushButton::click);
+  };
+  form->Core().AboutMIClick();
+  EXPECT_EQ(shown, 1);
+}
+
+// Run under the sanitizer build, these leave nothing behind.
+TEST_F(CalcFormTest, JournalAndAboutOpenAndCloseAHundredTimes) {
+  auto form = Start();
+  form->show();
+  form->onAboutShown = [](QDialog* d) { QTimer::singleShot(0, d, &QDialog::accept); };
+  for (int i = 0; i < 100; ++i) {
+    form->Core().journalMIClick();
+    ASSERT_NE(form->Journal(), nullptr);
+    form->Core().journalMIClick();
+    ASSERT_EQ(form->Journal(), nullptr);
+    form->Core().AboutMIClick();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->findChildren<QDialog*>().isEmpty());
+  EXPECT_TRUE(form->findChildren<app::TJournalForm*>().isEmpty());
+}
+
+TEST_F(CalcFormTest, ButtonsAreAccessiblePushButtons) {
+  auto form = Start();
+  form->show();
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->childCount(), 5);  // the display and four buttons
+  QAccessibleInterface* display = window->child(0);
+  EXPECT_EQ(display->role(), QAccessible::StaticText);
+  std::vector<std::string> names;
+  for (int i = 1; i < window->childCount(); ++i) {
+    QAccessibleInterface* b = window->child(i);
+    EXPECT_EQ(b->role(), QAccessible::Button);
+    EXPECT_EQ(window->indexOfChild(b), i);
+    names.push_back(b->text(QAccessible::Name).toStdString());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"1", "足す", "イコール", "オールクリア"}));
+  QAccessibleInterface* one = window->child(1);
+  EXPECT_EQ(one->rect(), QRect(form->mapToGlobal(QPoint(kAreaLeft, kAreaTop)), QSize(kButtonWidth, kButtonHeight)));
+  QAccessibleActionInterface* press = one->actionInterface();
+  ASSERT_NE(press, nullptr);
+  press->doAction(QAccessibleActionInterface::pressAction());
+  press->doAction(QAccessibleActionInterface::pressAction());
+  window->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  press->doAction(QAccessibleActionInterface::pressAction());
+  window->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(display->text(QAccessible::Value).toStdString(), "12");
+  EXPECT_EQ(form->Core().Calc().CopyText(), "12");
 }
 
 }  // namespace

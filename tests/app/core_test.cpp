@@ -191,8 +191,8 @@ TEST_F(CoreTest, KeysPressTheButtonsTheSkinBinds) {
   // 1, left arrow (bound to 1), a key bound to nothing, +, 1, lower-case a
   // (the All clear button takes "A" only), Enter.
   for (const Stroke& s : std::initializer_list<Stroke>{
-           {'1', '1', 0}, {app::kKeyLeft, 0, 0}, {'7', '7', 0}, {app::kKeyOther, '+', app::kShift},
-           {'1', '1', 0}, {'A', 'a', 0}, {app::kKeyReturn, '\r', 0}}) {
+           {'1', '1', 0}, {app::kVkLeft, 0, 0}, {'7', '7', 0}, {app::kVkOther, '+', app::kShift},
+           {'1', '1', 0}, {'A', 'a', 0}, {app::kVkReturn, '\r', 0}}) {
     Key(s.key, s.ch, s.shift);
   }
   EXPECT_EQ(core.Calc().CopyText(), "12");
@@ -201,9 +201,9 @@ TEST_F(CoreTest, KeysPressTheButtonsTheSkinBinds) {
   Key('C', 0x03, kCtrl);
   EXPECT_EQ(port_.clipboard, "12");
   // An arrow with Ctrl is not mapped.
-  Key(app::kKeyLeft, 0, kCtrl);
+  Key(app::kVkLeft, 0, kCtrl);
   EXPECT_EQ(core.Calc().CopyText(), "12");
-  Key(app::kKeyEscape, 0x1B);  // All clear
+  Key(app::kVkEscape, 0x1B);  // All clear
   EXPECT_EQ(core.Calc().CopyText(), "0");
   Key('Q', 0x11, kCtrl);
   EXPECT_EQ(port_.closes, 1);
@@ -211,7 +211,7 @@ TEST_F(CoreTest, KeysPressTheButtonsTheSkinBinds) {
 
 TEST_F(CoreTest, AConsumedKeySwallowsItsCharacterOnly) {
   TCalcForm& core = Start();
-  int key = app::kKeyLeft;
+  int key = app::kVkLeft;
   core.FormKeyDown(key, 0);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(core.Calc().CopyText(), "1");
@@ -220,10 +220,10 @@ TEST_F(CoreTest, AConsumedKeySwallowsItsCharacterOnly) {
   EXPECT_EQ(core.Calc().CopyText(), "1");
   Key('1', '1');
   EXPECT_EQ(core.Calc().CopyText(), "11");
-  for (int k : {int{app::kKeyTab}, int{app::kKeyLeft}, int{app::kKeyUp}, int{app::kKeyRight}, int{app::kKeyDown}}) {
+  for (int k : {int{app::kVkTab}, int{app::kVkLeft}, int{app::kVkUp}, int{app::kVkRight}, int{app::kVkDown}}) {
     EXPECT_TRUE(TCalcForm::IsDialogKey(k)) << k;
   }
-  EXPECT_FALSE(TCalcForm::IsDialogKey(app::kKeyReturn));
+  EXPECT_FALSE(TCalcForm::IsDialogKey(app::kVkReturn));
 }
 
 struct PressCase {
@@ -459,6 +459,137 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"mostly on the second", {950, 100}, kTwoScreens, {1000, 100}},
                       ScreenCase{"off every screen", {-5000, 99999}, kTwoScreens, {0, 700}},
                       ScreenCase{"no screens known", {-5000, 5}, {}, {-5000, 5}}));
+
+TEST_F(CoreTest, TheJournalWindowFollowsTheTape) {
+  TCalcForm& core = Start();
+  for (const char* keys : {"1+1="}) {
+    for (const char* k = keys; *k; ++k) Key(app::kVkOther, *k);
+  }
+  Key('J', 0x0A, kCtrl);
+  ASSERT_TRUE(port_.journalOpen);
+  EXPECT_TRUE(core.JournalOpen());
+  EXPECT_TRUE(core.Menus().Find("journalMI")->checked);
+  EXPECT_EQ(port_.journalAt, (Point{100 + 200 + app::kJournalGap, 50}));
+  EXPECT_EQ(port_.journal, (std::vector<std::string>{"\t1", "+\t1", "=\t2"}));
+  EXPECT_EQ(port_.focusMain, 1) << "the calculator keeps the keyboard";
+  Key(app::kVkOther, '+');
+  Key(app::kVkOther, '1');
+  Key(app::kVkReturn, '\r');
+  EXPECT_EQ(port_.journal.size(), 5u);
+  EXPECT_EQ(port_.journal.back(), "=\t3");
+  Key(app::kVkEscape, 0x1B);  // All clear empties both
+  EXPECT_TRUE(port_.journal.empty());
+  EXPECT_TRUE(core.Calc().GetJournal().Lines().empty());
+  core.RunCommand(*core.Menus().Find("journalMI"));
+  EXPECT_FALSE(port_.journalOpen);
+  EXPECT_FALSE(core.Menus().Find("journalMI")->checked);
+  Key('1', '1');
+  Key(app::kVkOther, '+');
+  EXPECT_EQ(core.Calc().GetJournal().Lines().size(), 1u) << "the tape goes on with the window closed";
+}
+
+TEST_F(CoreTest, AClickIntoTheJournalHandsTheKeysBackASecondLater) {
+  TCalcForm& core = Start();
+  core.journalMIClick();
+  const int given = port_.focusMain;
+  core.JournalFormActivate();
+  EXPECT_TRUE(port_.timerRunning[static_cast<int>(app::TimerId::JournalDeactivate)]);
+  core.OnTimer(app::TimerId::JournalDeactivate);
+  EXPECT_EQ(port_.focusMain, given + 1);
+  EXPECT_FALSE(port_.timerRunning[static_cast<int>(app::TimerId::JournalDeactivate)]);
+  core.JournalFormActivate();
+  core.JournalFormDeactivate();  // the user went elsewhere first
+  EXPECT_FALSE(port_.timerRunning[static_cast<int>(app::TimerId::JournalDeactivate)]);
+}
+
+struct JournalPlace {
+  Point main;
+  int width;
+  Point want;
+};
+
+TEST(PlaceJournal, BesideTheCalculatorAwayFromTheEdge) {
+  for (const JournalPlace& c : std::initializer_list<JournalPlace>{
+           {{100, 50}, 200, {308, 50}},     // left half: to the right
+           {{540, 10}, 200, {748, 10}},     // (1280 - 200) / 2 = 540 is not less than 540
+           {{541, 10}, 200, {333, 10}},     // right of centre: to the left
+           {{1100, -5}, 300, {892, -5}},
+       }) {
+    EXPECT_EQ(app::PlaceJournal(c.main, c.width, 1280), c.want) << c.main.x;
+  }
+}
+
+TEST_F(CoreTest, TheAboutDialogComesFromTheLayout) {
+  TCalcForm& core = Start();
+  core.RunCommand(*core.Menus().Find("AboutMI"));
+  ASSERT_EQ(port_.abouts, 1);
+  const app::AboutDialog& d = port_.about;
+  EXPECT_EQ(d.caption, "バージョン情報");
+  EXPECT_EQ(d.clientWidth, kAboutWidth);
+  EXPECT_EQ(d.clientHeight, kAboutHeight);
+  EXPECT_EQ(d.name.text, kAboutName);
+  EXPECT_EQ(d.name.bounds, (Rect{kAboutNameLeft, kAboutNameTop, kAboutNameLeft + kAboutNameWidth,
+                                 kAboutNameTop + kAboutNameHeight}));
+  EXPECT_EQ(d.version.text, kAboutVersion) << "Shift-JIS in the archive, UTF-8 on the screen";
+  EXPECT_EQ(d.notice1.text, "");
+  EXPECT_EQ(d.okBounds, (Rect{200, 110, 275, 135}));
+  ASSERT_NE(d.picture, nullptr);
+  EXPECT_EQ(d.picture->Width(), 16);
+  EXPECT_EQ(d.pictureAt, (Point{kAboutPictureLeft, kAboutPictureTop}));
+  EXPECT_TRUE(port_.messages.empty());
+  // A dialog that cannot be built: the warning instead.
+  port_.aboutBuilds = false;
+  core.AboutMIClick();
+  EXPECT_EQ(port_.warningBeeps, 1);
+  ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.messages[0].kind, app::MessageKind::Warning);
+  EXPECT_EQ(port_.messages[0].text, "バージョン情報ダイアログの構築に失敗しました。");
+}
+
+TEST_F(CoreTest, AMissingAboutPictureIsNoFailure) {
+  TCalcForm& core = Start({.aboutPicture = false});
+  ASSERT_TRUE(core.StartUpOk());
+  core.AboutMIClick();
+  EXPECT_EQ(port_.abouts, 1);
+  EXPECT_EQ(port_.about.picture, nullptr);
+  EXPECT_EQ(port_.about.name.text, kAboutName);
+  EXPECT_TRUE(port_.messages.empty());
+}
+
+TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
+  TCalcForm& core = Start();
+  struct Name {
+    int code;
+    const char* name;
+  };
+  for (const Name& n : std::initializer_list<Name>{{kCodeDigit0, "0"},
+                                                   {kCodeDigit7, "7"},
+                                                   {kCodePoint, "小数点"},
+                                                   {kCodeAdd, "足す"},
+                                                   {kCodeSubtract, "引く"},
+                                                   {kCodeMultiply, "掛ける"},
+                                                   {kCodeDivide, "割る"},
+                                                   {kCodeEquals, "イコール"},
+                                                   {kCodeAllClear, "オールクリア"},
+                                                   {kCodeClear, "クリア"},
+                                                   {kCodeSquareRoot, "平方根"},
+                                                   {kCodeSignChange, "符号反転"},
+                                                   {kCodePercent, "パーセント"},
+                                                   {kCodeZeros, "00"},
+                                                   {kCodeHexA, "ボタン 10"},
+                                                   {kCodeSpare47, "ボタン 47"}}) {
+    EXPECT_EQ(core.ButtonName(n.code), n.name) << n.code;
+  }
+  core.ClickButton(kCodeDigit1);
+  core.ClickButton(kCodeDigit1);
+  core.ClickButton(kCodeDigit7);  // not on this skin
+  EXPECT_EQ(core.ShownNumber(), "11");
+  EXPECT_EQ(std::count(port_.presented.begin(), port_.presented.end(), ButtonRect(0)), 4) << "pressed, normal, twice";
+  core.ClickButton(kCodeAdd);
+  core.ClickButton(kCodeDigit1);
+  core.ClickButton(kCodeEquals);
+  EXPECT_EQ(core.ShownNumber(), "12");
+}
 
 TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
   {

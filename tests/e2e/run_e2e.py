@@ -535,9 +535,113 @@ def type_at_start(s, args):
     expect(program.wait_exit(LONG) == 0, "Ctrl+Q did not end the program")
 
 
+
+# ---- the journal window and the about dialog ----
+
+def ink(shot, x0, y0, x1, y1):
+    """How many pixels of a screenshot region are dark enough to be text."""
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if sum(shot.at(x, y)) < 300)
+
+
+def open_journal(s, program):
+    s.key("ctrl+j")
+    return wait_for("the journal window", lambda: s.find_named("Journal", program.pid))[0]
+
+
+def journal(s, args):
+    """Ctrl+J opens the journal beside the calculator; its lines follow the calculations, All clear
+    empties it, a click into it hands the keys back a second later, Ctrl+J closes it."""
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    s.type("1+1=")
+    tape = open_journal(s, program)
+    j = s.geometry(tape)
+    right = g.x + g.width + 8
+    expect(right <= j.x <= right + 16 and g.y <= j.y <= g.y + 40, f"the journal stands at {j}, beside {g}")
+    expect((j.width, j.height) == (200, 120), f"the journal is {j.width}x{j.height}")
+    text_area = lambda: s.screenshot(j.x, j.y, j.width - 24, j.height)
+    wait_for("the journal's lines", lambda: ink(text_area(), 0, 0, j.width - 24, j.height) > 15)
+    s.key("Escape")  # All clear, typed at the calculator
+    wait_for("an empty journal", lambda: ink(text_area(), 4, 4, j.width - 28, j.height - 4) == 0)
+    # A click into the journal: a second later typing reaches the calculator again.
+    s.click(j.x + 50, j.y + 50, 1)
+    time.sleep(1.6)
+    s.type("1+1+1=")
+    copied(s, "3")
+    s.key("ctrl+j")
+    wait_for("the journal to close", lambda: not s.find_named("Journal", program.pid))
+    quit_with_ctrl_q(s, program, window)
+
+    # A calculator right of the screen's centre gets its journal on the left.
+    with open(os.path.join(s.tmp, "app", "Vistello.ini"), "a") as f:
+        f.write("")
+    settings = os.path.join(s.tmp, "app", "Vistello.ini")
+    text = open(settings, encoding="latin-1").read()
+    text = re.sub(r"FormLeft=-?\d+", "FormLeft=700", text)
+    with open(settings, "w", encoding="latin-1") as f:
+        f.write(text)
+    program = s.start(os.path.join(s.tmp, "app", "Vistello"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (700, 50, None, None))
+    j = s.geometry(open_journal(s, program))
+    expect(700 - 208 <= j.x and j.x + j.width <= 700 - 8 + 16, f"the journal stands at {j}, not left of {g}")
+    quit_with_ctrl_q(s, program, window)
+
+
+def menu_height(s, program, g):
+    s.click(g.x + 30, g.y + 30, 3)
+    menus = wait_for("the popup menu", lambda: [w for w in program.windows() if s.geometry(w).height != g.height])
+    height = s.geometry(menus[0]).height
+    s.key("Escape")
+    wait_for("the menu to close", lambda: len(program.windows()) == 1)
+    return height
+
+
+def no_journal(s, args):
+    """Without the journal feature the menu has no journal item and Ctrl+J opens nothing."""
+    heights = []
+    for extra in ([], ["--no-journal"]):
+        program = s.start(s.install(args.program, args.fixture, "appended", fixture_args=extra))
+        window = program.main_window()
+        g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+        heights.append(menu_height(s, program, g))
+        if extra:
+            s.key("ctrl+j")
+            time.sleep(0.5)
+            expect(not s.find_named("Journal", program.pid), "Ctrl+J opened a journal")
+        quit_with_ctrl_q(s, program, window)
+    expect(heights[1] < heights[0], f"the menu is {heights[1]} high without the journal, {heights[0]} with it")
+
+
+def about(s, args):
+    """The about dialog opens at the layout's client size with the default data's texts and closes with Enter."""
+    program, window, g = start_shipped(s, args)
+    layout = {}
+    with open(os.path.join(args.skins, "init.ini"), encoding="utf-8") as f:
+        for line in f:
+            key, _, value = (part.strip() for part in line.partition("="))
+            layout[key] = value
+    width, height = (int(v) for v in layout["client"].split(","))
+    s.click(g.x + 30, g.y + 30, 3)
+    wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+    s.key("a")
+    box = wait_for("the about dialog", lambda: s.find_named("バージョン情報", program.pid))[0]
+    d = s.wait_geometry(box, (None, None, width, height))
+    shot = s.screenshot(d.x, d.y, d.width, d.height)
+    for key in ("name_at", "version_at", "notice1_at"):
+        x, y, w, h = (int(v) for v in layout[key].split(","))
+        expect(ink(shot, x, y, x + w, y + h) > 10, f"no text where {key} says ({x}, {y}, {w}, {h})")
+    s.key("Return")
+    wait_for("the about dialog to close", lambda: not s.find_named("バージョン情報", program.pid))
+    expect(program.running(), "the program ended with the dialog")
+    quit_with_ctrl_q(s, program, window)
+
+
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
-                                     menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads]}
+                                     menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
+                                     about]}
 
 
 def main():
