@@ -99,12 +99,12 @@ TEST_F(DefaultArchive, InitializationDataPassesTheStartUpChecks) {
 
 // Keys a desk calculator user expects, and the button each must press.
 const std::pair<std::uint8_t, int> kExpectedKeys[] = {
-    {'0', kCodeDigit0},       {'1', kCodeDigit1},      {'2', kCodeDigit2},         {'3', kCodeDigit3},
-    {'4', kCodeDigit4},       {'5', kCodeDigit5},      {'6', kCodeDigit6},         {'7', kCodeDigit7},
-    {'8', kCodeDigit8},       {'9', kCodeDigit9},      {'.', kCodePoint},          {',', kCodePoint},
-    {'+', kCodeAdd},          {'-', kCodeSubtract},    {'*', kCodeMultiply},       {'/', kCodeDivide},
-    {'=', kCodeEquals},       {kKeyEnter, kCodeEquals}, {kKeyEscape, kCodeAllClear}, {kKeyBackspace, kCodeClear},
-    {kKeyDelete, kCodeClear}, {'r', kCodeSquareRoot},  {'n', kCodeSignChange},     {'%', kCodePercent},
+    {'0', kCodeDigit0},          {'1', kCodeDigit1},          {'2', kCodeDigit2},          {'3', kCodeDigit3},
+    {'4', kCodeDigit4},          {'5', kCodeDigit5},          {'6', kCodeDigit6},          {'7', kCodeDigit7},
+    {'8', kCodeDigit8},          {'9', kCodeDigit9},          {'.', kCodePoint},           {',', kCodePoint},
+    {'+', kCodeAdd},             {'-', kCodeSubtract},        {'*', kCodeMultiply},        {'/', kCodeDivide},
+    {'=', kCodeEquals},          {kKeyEnter, kCodeEquals},    {kKeyEscape, kCodeAllClear}, {kKeyBackspace, kCodeClear},
+    {kKeyDelete, kCodeClear},    {'r', kCodeSquareRoot},      {'n', kCodeSignChange},      {'%', kCodePercent},
     {'z', kCodeZeros},
 };
 
