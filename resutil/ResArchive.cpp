@@ -12,13 +12,6 @@ namespace vistello {
 
 namespace {
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint64_t Le64(const std::uint8_t* p) { return Le32(p) | std::uint64_t{Le32(p + 4)} << 32; }
-
 std::string& ProgramFileStore() {
   static std::string path;
   return path;
@@ -58,11 +51,11 @@ std::string ResolvePath(const std::string& path) {
 
 DirEntry ParseDirEntry(const std::uint8_t* p) {
   DirEntry e;
-  e.id = Le32(p);
-  e.offset = static_cast<std::int64_t>(Le64(p + 4));
-  e.storedSize = Le32(p + 12) | std::uint64_t{Le16(p + 16)} << 32;
+  e.id = LoadU32(p);
+  e.offset = static_cast<std::int64_t>(LoadU64(p + 4));
+  e.storedSize = LoadU32(p + 12) | std::uint64_t{LoadU16(p + 16)} << 32;
   e.flags = p[18];
-  e.prefixSize = Le16(p + 20);
+  e.prefixSize = LoadU16(p + 20);
   e.subChunkCount = p[22];
   e.tailSize = p[23];
   return e;
@@ -74,12 +67,12 @@ int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uin
   if (trailerPos < 56) return kStatusBadArchive;
   std::uint8_t trailer[kTrailerSize];
   if (!SeekFile(a, trailerPos) || ReadFile(a, trailer, kTrailerSize) != kTrailerSize) return kStatusShortRead;
-  const std::uint32_t keySeed = Le32(trailer + 20);
-  const std::uint32_t checkWord = Le32(trailer + 40);
+  const std::uint32_t keySeed = LoadU32(trailer + 20);
+  const std::uint32_t checkWord = LoadU32(trailer + 40);
   const std::uint8_t layout = trailer[46];
-  std::uint32_t ownerTag = Le32(trailer + 48);
-  std::uint32_t magic = Le32(trailer + 52);
-  const std::uint64_t dirSize = Le64(trailer + 56);
+  std::uint32_t ownerTag = LoadU32(trailer + 48);
+  std::uint32_t magic = LoadU32(trailer + 52);
+  const std::uint64_t dirSize = LoadU64(trailer + 56);
 
   if (static_cast<std::uint64_t>(trailerPos) < dirSize) return kStatusBadArchive;
   const std::int64_t dirPos = trailerPos - static_cast<std::int64_t>(dirSize) - kDirectoryHeaderSize;
@@ -102,8 +95,8 @@ int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uin
     return kStatusShortRead;
   }
   if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, dir.get(), kDirectoryHeaderSize, dir.get());
-  const std::uint64_t dataSize = Le64(dir.get() + 8);
-  const std::uint32_t typeCount = Le32(dir.get() + 16);
+  const std::uint64_t dataSize = LoadU64(dir.get() + 8);
+  const std::uint32_t typeCount = LoadU32(dir.get() + 16);
 
   if (dataSize > static_cast<std::uint64_t>(dirPos)) return kStatusBadArchive;
   const std::int64_t dataStart = dirPos - static_cast<std::int64_t>(dataSize);
@@ -114,7 +107,7 @@ int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uin
   if (!SeekFile(a, dataStart - kArchiveHeaderSize) || ReadFile(a, header, kArchiveHeaderSize) != kArchiveHeaderSize) {
     return kStatusShortRead;
   }
-  const std::uint32_t h0 = Le32(header), h8 = Le32(header + 8), h16 = Le32(header + 16), h24 = Le32(header + 24);
+  const std::uint32_t h0 = LoadU32(header), h8 = LoadU32(header + 8), h16 = LoadU32(header + 16), h24 = LoadU32(header + 24);
   if (checkWord != 0) {
     magic ^= h8 ^ h24;
     ownerTag ^= h16 ^ h0;
@@ -139,11 +132,11 @@ int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uin
     for (std::uint32_t i = 0; i < typeCount; ++i) {
       std::uint8_t* record = body + std::size_t{i} * kTypeRecordSize;
       if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, record, kTypeRecordSize, record);
-      const std::uint32_t entryCount = Le32(record + 4);
+      const std::uint32_t entryCount = LoadU32(record + 4);
       const std::uint64_t tableSize = std::uint64_t{entryCount} * kDirEntrySize;
       if (tableSize > dirSize - used) return kStatusBadArchive;
       if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, table, static_cast<std::int64_t>(tableSize), table);
-      types[i].fourcc = Le32(record);
+      types[i].fourcc = LoadU32(record);
       types[i].entryCount = entryCount;
       types[i].firstEntry = static_cast<std::uint32_t>(entries.size());
       for (std::uint32_t e = 0; e < entryCount; ++e) {
@@ -371,7 +364,7 @@ int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffe
     const std::uint8_t length = header[4];
     const std::uint8_t pad = header[5];
     if (at + length > areaSize) return kStatusNoSubChunk;
-    if (Le32(header) == tag) {
+    if (LoadU32(header) == tag) {
       const std::int64_t n = ReadFile(archive, buffer, length);
       if (n < 0) return kStatusFileError;
       if (n != length) return kStatusShortRead;
@@ -399,7 +392,7 @@ int ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vecto
     if (ReadFile(archive, header, kSubChunkHeaderSize) != kSubChunkHeaderSize) return kStatusShortRead;
     at += kSubChunkHeaderSize;
     if (at + header[4] > entry->prefixSize) break;
-    tags.push_back(Le32(header));
+    tags.push_back(LoadU32(header));
     at += header[4] + header[5];
   }
   return kStatusOk;

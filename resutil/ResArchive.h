@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "resutil/Aes.h"
+#include "resutil/Bytes.h"
 #include "resutil/LzssCodec.h"
 
 namespace vistello {
@@ -58,12 +59,6 @@ enum ResResult : int {
   kResultFileNotOpen = -9,
   kResultSeekOutside = -10,
 };
-
-// Type tags: four ASCII letters, first letter in the low byte.
-constexpr std::uint32_t FourCC(const char (&s)[5]) {
-  return std::uint32_t{static_cast<std::uint8_t>(s[0])} | std::uint32_t{static_cast<std::uint8_t>(s[1])} << 8 |
-         std::uint32_t{static_cast<std::uint8_t>(s[2])} << 16 | std::uint32_t{static_cast<std::uint8_t>(s[3])} << 24;
-}
 
 constexpr std::uint32_t kArchiveMagic = 0x8CB9AFB2;
 constexpr std::uint32_t kArchiveOwnerTag = 0;

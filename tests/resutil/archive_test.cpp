@@ -167,7 +167,7 @@ TEST(ArchiveOpen, LayoutArithmetic) {
     ResArchive a;
     ASSERT_EQ(Open(a, dir.Write("f", file)), kStatusOk);
     const auto S = static_cast<std::int64_t>(file.size());
-    const auto D = static_cast<std::int64_t>(ReadLe64(file, file.size() - 64 + 56));
+    const auto D = static_cast<std::int64_t>(LoadU64(file, file.size() - 64 + 56));
     const std::int64_t A = 300 + 10;  // content and sub-chunk area
     EXPECT_EQ(a.dataStart, S - 92 - D - A);
     EXPECT_EQ(S - 120 - D - A, static_cast<std::int64_t>(prefix.size()));
@@ -184,7 +184,7 @@ struct Corruption {
   int status;
 };
 
-std::size_t DirPos(const Bytes& f) { return f.size() - 92 - static_cast<std::size_t>(ReadLe64(f, f.size() - 8)); }
+std::size_t DirPos(const Bytes& f) { return f.size() - 92 - static_cast<std::size_t>(LoadU64(f, f.size() - 8)); }
 
 TEST(ArchiveOpen, RefusesMalformedArchives) {
   const Corruption cases[] = {
@@ -192,21 +192,21 @@ TEST(ArchiveOpen, RefusesMalformedArchives) {
       {"120 zero bytes", [](Bytes& f) { f.assign(120, 0); }, kStatusBadArchive},
       {"wrong magic", [](Bytes& f) { f[f.size() - 12] ^= 1; }, kStatusBadArchive},
       {"wrong tag", [](Bytes& f) { f[f.size() - 16] ^= 1; }, kStatusBadArchive},
-      {"dirSize beyond the trailer position", [](Bytes& f) { PutLe(f, f.size() - 8, f.size(), 8); },
+      {"dirSize beyond the trailer position", [](Bytes& f) { StoreU64(f, f.size() - 8, f.size()); },
        kStatusBadArchive},
-      {"directory before the file start", [](Bytes& f) { PutLe(f, f.size() - 8, f.size() - 64 - 10, 8); },
+      {"directory before the file start", [](Bytes& f) { StoreU64(f, f.size() - 8, f.size() - 64 - 10); },
        kStatusShortRead},
       {"dataSize reaching before the header",
-       [](Bytes& f) { PutLe(f, DirPos(f) + 8, ReadLe64(f, DirPos(f) + 8) + 1, 8); }, kStatusBadArchive},
-      {"type records past dirSize", [](Bytes& f) { PutLe(f, DirPos(f) + 16, 3, 4); }, kStatusBadArchive},
-      {"huge type count", [](Bytes& f) { PutLe(f, DirPos(f) + 16, 0xFFFFFFFF, 4); }, kStatusBadArchive},
-      {"entry table past dirSize", [](Bytes& f) { PutLe(f, DirPos(f) + 28 + 4, 2, 4); }, kStatusBadArchive},
-      {"entry offset past the data area", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 4, 1000, 8); },
+       [](Bytes& f) { StoreU64(f, DirPos(f) + 8, LoadU64(f, DirPos(f) + 8) + 1); }, kStatusBadArchive},
+      {"type records past dirSize", [](Bytes& f) { StoreU32(f, DirPos(f) + 16, 3); }, kStatusBadArchive},
+      {"huge type count", [](Bytes& f) { StoreU32(f, DirPos(f) + 16, 0xFFFFFFFF); }, kStatusBadArchive},
+      {"entry table past dirSize", [](Bytes& f) { StoreU32(f, DirPos(f) + 28 + 4, 2); }, kStatusBadArchive},
+      {"entry offset past the data area", [](Bytes& f) { StoreU64(f, DirPos(f) + 40 + 4, 1000); },
        kStatusBadArchive},
-      {"negative entry offset", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 4, ~0ull, 8); }, kStatusBadArchive},
-      {"stored size past the data area", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 12, 311, 4); },
+      {"negative entry offset", [](Bytes& f) { StoreU64(f, DirPos(f) + 40 + 4, ~0ull); }, kStatusBadArchive},
+      {"stored size past the data area", [](Bytes& f) { StoreU32(f, DirPos(f) + 40 + 12, 311); },
        kStatusBadArchive},
-      {"huge stored size", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 16, 0xFFFF, 2); }, kStatusBadArchive},
+      {"huge stored size", [](Bytes& f) { StoreU16(f, DirPos(f) + 40 + 16, 0xFFFF); }, kStatusBadArchive},
   };
   ScratchDir dir;
   for (const auto& c : cases) {

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string_view>
-#include <system_error>
 
+#include "platform/FileIo.h"
 #include "resutil/ResArchive.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
@@ -35,17 +33,14 @@ GraphicStorage ToGraphic(skin::Storage storage) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open";
-    return false;
+  switch (platform::ReadWholeFile(path, kMaxToolInputSize, out)) {
+    case platform::ReadStatus::Ok: return true;
+    case platform::ReadStatus::Missing: error = path + ": cannot open"; return false;
+    case platform::ReadStatus::TooLarge: error = path + ": too large"; return false;
+    case platform::ReadStatus::Unreadable: break;
   }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": cannot read";
-    return false;
-  }
-  return true;
+  error = path + ": cannot read";
+  return false;
 }
 
 bool BuildContent(const skin::PackEntry& e, std::vector<std::uint8_t>& content, std::string& error) {
@@ -62,33 +57,6 @@ bool BuildContent(const skin::PackEntry& e, std::vector<std::uint8_t>& content, 
   }
   error = "unknown entry kind";
   return false;
-}
-
-// Writes beside `path` and renames over it, so that an interrupted build never
-// leaves a half-written archive or program. An appended archive keeps the
-// permissions of the file it is appended to (a program stays executable).
-bool WriteOutput(const std::string& path, const std::vector<std::uint8_t>& archive, const std::string& prefixFile,
-                 std::string& error) {
-  const std::string temp = path + ".brsc-tmp";
-  if (!WriteArchiveFile(temp, archive, prefixFile)) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    error = prefixFile.empty() ? "cannot write " + temp : "cannot read " + prefixFile + " or write " + temp;
-    return false;
-  }
-  std::error_code ec;
-  if (!prefixFile.empty()) {
-    const fs::perms perms = fs::status(prefixFile, ec).permissions();
-    if (!ec) fs::permissions(temp, perms, ec);
-  }
-  if (!ec) fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    error = path + ": " + ec.message();
-    return false;
-  }
-  return true;
 }
 
 // The reader looks for bare names beside the program; here they mean the working folder.
@@ -148,7 +116,7 @@ int PackSkinsCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "brsc: %s\n", ex.what());
     return 1;
   }
-  if (!WriteOutput(positional[1], bytes, appendTo, error)) {
+  if (!WriteArchiveFile(positional[1], bytes, appendTo, &error)) {
     std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }

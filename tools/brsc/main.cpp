@@ -200,8 +200,8 @@ int Pack(const std::vector<std::string>& args) {
     std::fprintf(stderr, "brsc: %s\n", e.what());
     return 1;
   }
-  if (!WriteArchiveFile(positional[1], bytes, appendTo)) {
-    std::fprintf(stderr, "brsc: cannot write %s\n", positional[1].c_str());
+  if (!WriteArchiveFile(positional[1], bytes, appendTo, &error)) {
+    std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }
   return 0;
