@@ -12,11 +12,6 @@ namespace vistello {
 
 namespace {
 
-std::string& ProgramFileStore() {
-  static std::string path;
-  return path;
-}
-
 // Seeks the archive's file; false when the file refuses the position.
 bool SeekFile(ResArchive& archive, std::int64_t position) {
   if (position < 0) return false;
@@ -38,13 +33,11 @@ std::int64_t ReadFile(ResArchive& archive, void* buffer, std::int64_t count) {
   }
 }
 
-std::string ResolvePath(const std::string& path) {
-  if (path.empty()) return ProgramFile();
+std::string ResolvePath(const std::string& path, const std::string& programFile) {
+  if (path.empty()) return programFile;
   const std::filesystem::path p(path);
-  if (!p.has_parent_path()) {
-    const std::filesystem::path program(ProgramFile());
-    if (program.empty()) return path;
-    return (program.parent_path() / p).string();
+  if (!p.has_parent_path() && !programFile.empty()) {
+    return (std::filesystem::path(programFile).parent_path() / p).string();
   }
   return path;
 }
@@ -62,7 +55,7 @@ DirEntry ParseDirEntry(const std::uint8_t* p) {
 }
 
 // OpenArchive past the point where the file is open; every failure closes it.
-int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uint32_t expectedMagic) {
+ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uint32_t expectedMagic) {
   const std::int64_t trailerPos = a.file->pubseekoff(0, std::ios_base::end, std::ios_base::in) - kTrailerSize;
   if (trailerPos < 56) return kStatusBadArchive;
   std::uint8_t trailer[kTrailerSize];
@@ -198,24 +191,11 @@ void Decrypt(ResArchive& a, std::uint8_t* data, std::uint64_t position, std::uin
 ResArchive::ResArchive() = default;
 ResArchive::~ResArchive() = default;
 
-void SetProgramFile(const std::string& programPath) { ProgramFileStore() = programPath; }
-
-const std::string& ProgramFile() {
-  std::string& stored = ProgramFileStore();
-#if defined(__linux__)
-  if (stored.empty()) {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) stored = self.string();
-  }
-#endif
-  return stored;
-}
-
-int OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expectedTag,
-                std::uint32_t expectedMagic) {
-  const bool programFile = path.empty();
-  const std::string resolved = ResolvePath(path);
+ResStatus OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expectedTag,
+                      std::uint32_t expectedMagic, const std::string& programFile) {
+  // The program's own file only ever carries an appended archive.
+  const bool appended = path.empty();
+  const std::string resolved = ResolvePath(path, programFile);
   std::error_code ec;
   if (resolved.empty() || !std::filesystem::exists(resolved, ec)) return kStatusNoFile;
   CloseArchive(archive);
@@ -223,7 +203,7 @@ int OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expe
   auto file = std::make_unique<std::filebuf>();
   if (!file->open(resolved, std::ios_base::in | std::ios_base::binary)) return kStatusNotOpen;
   archive.file = std::move(file);
-  const int status = OpenOpened(archive, programFile, expectedTag, expectedMagic);
+  const ResStatus status = OpenOpened(archive, appended, expectedTag, expectedMagic);
   if (status != kStatusOk) {
     CloseArchive(archive);
     return status;
@@ -246,9 +226,9 @@ void CloseArchive(ResArchive& archive) {
   archive.path.clear();
 }
 
-int ReleaseArchive(ResArchive& archive) {
+ResStatus ReleaseArchive(ResArchive& archive) {
   CloseArchive(archive);
-  return 0;
+  return kStatusOk;
 }
 
 int FindType(const ResArchive& archive, std::uint32_t fourcc) {
@@ -337,12 +317,12 @@ std::unique_ptr<std::uint8_t[]> LoadEntry(ResArchive& archive, int typeIndex, in
   return buffer;
 }
 
-int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag) {
+ResStatus ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag) {
   return ReadSubChunk(archive, typeIndex, entryIndex, buffer, tag, nullptr);
 }
 
-int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag,
-                 std::uint32_t* dataLength) {
+ResStatus ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag,
+                       std::uint32_t* dataLength) {
   if (!archive.open) return kStatusNotOpen;
   if (buffer == nullptr) return kStatusBadArgument;
   const DirEntry* entry = nullptr;
@@ -377,7 +357,7 @@ int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffe
   return kStatusNoSubChunk;
 }
 
-int ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vector<std::uint32_t>& tags) {
+ResStatus ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vector<std::uint32_t>& tags) {
   tags.clear();
   if (!archive.open) return kStatusNotOpen;
   const DirEntry* entry = nullptr;
@@ -452,43 +432,6 @@ std::int32_t ReadCursor(ResArchive& archive, EntryCursor& cursor, void* buffer, 
     remaining -= piece;
   }
   return static_cast<std::int32_t>(total);
-}
-
-int StatusOf(std::int64_t result) {
-  switch (result) {
-    case 0: return kStatusOk;
-    case kResultNotFound: return kStatusNotFound;
-    case kResultNotOpen: return kStatusNotOpen;
-    case kResultTypeRange: return kStatusTypeRange;
-    case kResultEntryRange: return kStatusEntryRange;
-    case kResultBadOffset: return kStatusBadArgument;
-    case kResultShortRead: return kStatusShortRead;
-    case kResultNegativeSize: return kStatusEntrySize;
-    case kResultFileError: return kStatusFileError;
-    case kResultFileNotOpen: return kStatusNoSubChunk;
-    case kResultSeekOutside: return kStatusFailure;
-    default: return result < 0 ? kStatusFailure : kStatusOk;
-  }
-}
-
-const char* StatusText(int status) {
-  switch (status) {
-    case kStatusOk: return "success";
-    case kStatusFailure: return "failure";
-    case kStatusBadArgument: return "bad argument";
-    case kStatusNoFile: return "the archive file does not exist";
-    case kStatusBadArchive: return "not a valid archive";
-    case kStatusNoMemory: return "out of memory";
-    case kStatusShortRead: return "a read returned fewer bytes than asked";
-    case kStatusNotOpen: return "archive not open, or the file cannot be opened";
-    case kStatusTypeRange: return "type index out of range";
-    case kStatusEntryRange: return "entry index out of range";
-    case kStatusNotFound: return "not found";
-    case kStatusEntrySize: return "entry size invalid";
-    case kStatusNoSubChunk: return "no such sub-chunk";
-    case kStatusFileError: return "file access raised an error";
-    default: return "unknown status";
-  }
 }
 
 }  // namespace vistello

@@ -16,7 +16,9 @@ const std::uint32_t kSkin = FourCC("Skin");
 const std::uint32_t kGraphic = FourCC("CCGf");
 const std::uint32_t kName = FourCC("NAME");
 
-int Open(ResArchive& a, const std::string& path) { return OpenArchive(a, path, kArchiveOwnerTag, kArchiveMagic); }
+ResStatus Open(ResArchive& a, const std::string& path, const std::string& programFile = {}) {
+  return OpenArchive(a, path, kArchiveOwnerTag, kArchiveMagic, programFile);
+}
 
 Bytes ReadAll(ResArchive& a, int t, int e) {
   const std::int64_t size = ReadEntryContent(a, t, e, 0, nullptr, 0);
@@ -259,7 +261,7 @@ struct CheckWordCase {
   std::size_t prefix;
   bool asProgramFile;
   bool corruptCheckWord;
-  int status;
+  ResStatus status;
 };
 
 TEST(ArchiveOpen, CheckWordDecidesWhereAnArchiveMayOpen) {
@@ -275,20 +277,13 @@ TEST(ArchiveOpen, CheckWordDecidesWhereAnArchiveMayOpen) {
       {"wrong check word, appended", true, 500, false, true, kStatusBadArchive},
   };
   ScratchDir dir;
-  const std::string saved = ProgramFile();
   for (const auto& c : cases) {
     for (std::uint32_t seed : {0u, 77u}) {
       Bytes file = Concat(Pattern(c.prefix, 8), SmallArchive({.keySeed = seed, .checkWord = c.checkWord}));
       if (c.corruptCheckWord) file[file.size() - 64 + 40] ^= 0x40;
       const std::string path = dir.Write("f", file);
       ResArchive a;
-      if (c.asProgramFile) {
-        SetProgramFile(path);
-        EXPECT_EQ(Open(a, ""), c.status) << c.name;
-        SetProgramFile(saved);
-      } else {
-        EXPECT_EQ(Open(a, path), c.status) << c.name;
-      }
+      EXPECT_EQ(c.asProgramFile ? Open(a, "", path) : Open(a, path), c.status) << c.name;
       if (c.status == kStatusOk) {
         EXPECT_EQ(ReadAll(a, 0, 0), Pattern(300, 1)) << c.name;
       }
@@ -299,12 +294,21 @@ TEST(ArchiveOpen, CheckWordDecidesWhereAnArchiveMayOpen) {
 TEST(ArchiveOpen, BareNamesAreLookedForBesideTheProgram) {
   ScratchDir dir;
   dir.Write("DOVEDORA.brsc", SmallArchive());
-  const std::string saved = ProgramFile();
-  SetProgramFile(dir.Path("Vistello"));
   ResArchive a;
-  EXPECT_EQ(Open(a, "DOVEDORA.brsc"), kStatusOk);
+  EXPECT_EQ(Open(a, "DOVEDORA.brsc", dir.Path("Vistello")), kStatusOk);
   EXPECT_EQ(a.path, dir.Path("DOVEDORA.brsc"));
-  SetProgramFile(saved);
+}
+
+TEST(ArchiveOpen, WithoutAProgramFileNamesAreTakenAsGiven) {
+  ScratchDir dir;
+  dir.Write("DOVEDORA.brsc", SmallArchive());
+  ResArchive a;
+  EXPECT_EQ(Open(a, ""), kStatusNoFile);  // no program file to stand for
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path(""));
+  EXPECT_EQ(Open(a, "DOVEDORA.brsc"), kStatusOk);  // from the working folder
+  std::filesystem::current_path(before);
+  EXPECT_EQ(a.path, "DOVEDORA.brsc");
 }
 
 TEST(ArchiveOpen, ExpectedTagAndMagicAreTheCallers) {

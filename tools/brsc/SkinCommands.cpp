@@ -2,26 +2,20 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <string_view>
 
 #include "platform/FileIo.h"
-#include "resutil/ResArchive.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
-#include "skin/ArchiveSource.h"
 #include "skin/Bytes.h"
 #include "skin/InitData.h"
 #include "skin/Messages.h"
-#include "skin/SkinLoader.h"
-#include "skin/SkinPictureSet.h"
+#include "skin/SkinSession.h"
 #include "skin/SkinSource.h"
 
 namespace vistello::brsc {
 namespace {
-
-namespace fs = std::filesystem;
 
 GraphicStorage ToGraphic(skin::Storage storage) {
   switch (storage) {
@@ -58,9 +52,6 @@ bool BuildContent(const skin::PackEntry& e, std::vector<std::uint8_t>& content, 
   error = "unknown entry kind";
   return false;
 }
-
-// The reader looks for bare names beside the program; here they mean the working folder.
-std::string ArchivePath(const std::string& arg) { return fs::path(arg).has_parent_path() ? arg : "./" + arg; }
 
 class CapturedMessages final : public skin::MessageSink {
  public:
@@ -124,36 +115,26 @@ int PackSkinsCommand(const std::vector<std::string>& args) {
 }
 
 int CheckCommand(const std::string& archivePath) {
-  ResArchive archive;
-  skin::ArchiveSource source(archive);
-  skin::InitData init;
-  std::vector<skin::CatalogueItem> catalogue;
-  const int status = source.Open(ArchivePath(archivePath));
-  skin::InitCheck check = skin::InitCheck::NoRecord;
-  if (status == kStatusOk) {
-    check = skin::LoadInitData(source, init, catalogue);
-    source.Release();
-  } else {
-    std::fprintf(stderr, "brsc: %s: %d %s\n", archivePath.c_str(), status, StatusText(status));
+  CapturedMessages messages;
+  skin::SkinHooks hooks;
+  skin::SkinSession skins(messages, hooks);
+  const skin::StartUp start = skins.StartFromFile(archivePath);
+  if (start.archive != kStatusOk) {
+    std::fprintf(stderr, "brsc: %s: %d %s\n", archivePath.c_str(), start.archive, StatusText(start.archive));
   }
-  if (check != skin::InitCheck::Ok) {
-    std::printf("init\t%s\n", std::string(skin::InitCheckMessage(check)).c_str());
+  if (!start.Ok()) {
+    std::printf("init\t%s\n", std::string(skin::InitCheckMessage(start.check)).c_str());
     std::fflush(stdout);
     return 1;
   }
 
-  skin::SkinPictureSet pictures(archive);
-  CapturedMessages messages;
-  skin::SkinHooks hooks;
-  skin::SkinLoader loader(source, pictures, messages, hooks);
-  loader.SetInitData(&init);
   bool allOk = true;
-  for (int n = 0; n < init.skinCount; ++n) {
+  for (int n = 0; n < skins.Init().skinCount; ++n) {
     messages.last.clear();
-    const bool ok = loader.LoadSkin(n);
+    const bool ok = skins.LoadSkin(n);
     // A load that fails without a message could not reopen the archive.
     const std::string result = ok ? "ok" : !messages.last.empty() ? messages.last : "the archive does not open again";
-    std::printf("%d\t%s\t%s\n", n, catalogue[static_cast<std::size_t>(n)].name.c_str(), result.c_str());
+    std::printf("%d\t%s\t%s\n", n, skins.Catalogue()[static_cast<std::size_t>(n)].name.c_str(), result.c_str());
     allOk = allOk && ok;
   }
   return std::fflush(stdout) == 0 && allOk ? 0 : 1;
