@@ -9,7 +9,7 @@
 #include <set>
 
 #include "Fixtures.h"
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinSource.h"
 
 namespace vistello::skin::test {
 namespace {

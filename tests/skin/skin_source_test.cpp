@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Fixtures.h"
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinSource.h"
 #include "skin/TextCodec.h"
 
 namespace vistello::skin::test {

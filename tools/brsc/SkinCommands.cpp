@@ -1,57 +1,16 @@
 #include "tools/brsc/SkinCommands.h"
 
 #include <cstdio>
-#include <exception>
-#include <map>
 #include <string_view>
 
-#include "platform/FileIo.h"
 #include "resutil/writer/ArchiveWriter.h"
-#include "resutil/writer/GraphicWriter.h"
-#include "skin/Bytes.h"
 #include "skin/InitData.h"
 #include "skin/Messages.h"
 #include "skin/SkinSession.h"
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinPack.h"
 
 namespace vistello::brsc {
 namespace {
-
-GraphicStorage ToGraphic(skin::Storage storage) {
-  switch (storage) {
-    case skin::Storage::Plain: return GraphicStorage::Plain;
-    case skin::Storage::Jpeg: return GraphicStorage::Jpeg;
-    case skin::Storage::Lzss: break;
-  }
-  return GraphicStorage::Lzss;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-  switch (platform::ReadWholeFile(path, kMaxToolInputSize, out)) {
-    case platform::ReadStatus::Ok: return true;
-    case platform::ReadStatus::Missing: error = path + ": cannot open"; return false;
-    case platform::ReadStatus::TooLarge: error = path + ": too large"; return false;
-    case platform::ReadStatus::Unreadable: break;
-  }
-  error = path + ": cannot read";
-  return false;
-}
-
-bool BuildContent(const skin::PackEntry& e, std::vector<std::uint8_t>& content, std::string& error) {
-  switch (e.kind) {
-    case skin::PackEntry::Kind::Bytes:
-      content = e.bytes;
-      return true;
-    case skin::PackEntry::Kind::Sound:
-      return ReadWholeFile(e.path, content, error);
-    case skin::PackEntry::Kind::Picture:
-      // 32-bit rows as the PNG stores them (premultiplied where alpha is
-      // partial); a JPEG keeps colour only and records depth 24.
-      return BuildGraphicEntryFromPng(e.path, ToGraphic(e.storage), content, error);
-  }
-  error = "unknown entry kind";
-  return false;
-}
 
 class CapturedMessages final : public skin::MessageSink {
  public:
@@ -79,32 +38,10 @@ int PackSkinsCommand(const std::vector<std::string>& args) {
     return 2;
   }
 
-  std::vector<skin::PackEntry> plan;
-  std::string error;
-  if (!skin::PlanSkinArchive(positional[0], plan, error)) {
-    std::fprintf(stderr, "brsc: %s\n", error.c_str());
-    return 1;
-  }
-
-  ArchiveWriter writer({.keySeed = kSkinPackKeySeed});
-  std::map<std::uint32_t, int> typeIndex;  // types in order of first use
-  for (const skin::PackEntry& e : plan) {
-    auto [it, added] = typeIndex.try_emplace(e.type, 0);
-    if (added) it->second = writer.AddType(e.type);
-    ArchiveEntry entry{.id = e.id, .mode = static_cast<std::uint8_t>(e.mode)};
-    if (!BuildContent(e, entry.content, error)) {
-      std::fprintf(stderr, "brsc: %s\n", error.c_str());
-      return 1;
-    }
-    if (!e.name.empty()) entry.subChunks.push_back({skin::kTagName, e.name});
-    writer.AddEntry(it->second, std::move(entry));
-  }
-
   std::vector<std::uint8_t> bytes;
-  try {
-    bytes = writer.Build();
-  } catch (const std::exception& ex) {
-    std::fprintf(stderr, "brsc: %s\n", ex.what());
+  std::string error;
+  if (!skin::PackSkinsFolder(positional[0], bytes, error)) {
+    std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }
   if (!WriteArchiveFile(positional[1], bytes, appendTo, &error)) {
