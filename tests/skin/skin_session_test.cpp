@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Fixtures.h"
 #include "resutil/writer/ArchiveWriter.h"
@@ -43,10 +42,7 @@ Bytes BuildArchive(const ArchiveShape& shape) {
   return w.Build();
 }
 
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void WriteBytes(const fs::path& path, const Bytes& bytes) { ASSERT_TRUE(WriteArchiveFile(path.string(), bytes)); }
 
 class SkinSessionTest : public ::testing::Test {
  protected:
