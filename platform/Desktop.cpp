@@ -58,4 +58,17 @@ bool StartWindowMove(QWidget* window, int x, int y) {
   return window->windowHandle()->startSystemMove();
 }
 
+void WindowScreenPosition(const QWidget* window, int& x, int& y) {
+  x = window->x();
+  y = window->y();
+#if QT_CONFIG(xcb)
+  if (window->isVisible() && window->windowHandle() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) {
+      X11WindowPosition(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()), x, y);
+    }
+  }
+#endif
+}
+
 }  // namespace vistello::platform

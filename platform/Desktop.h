@@ -32,4 +32,9 @@ bool WindowSystemComposites();
 // interactive move of `window`; false where the window system offers none.
 bool StartWindowMove(QWidget* window, int x, int y);
 
+// The screen position of `window`'s top-left corner as the window system has
+// it now. Qt's own idea of a top-level window's place can lag behind, or stay
+// at (0, 0), when a window manager has reparented it.
+void WindowScreenPosition(const QWidget* window, int& x, int& y);
+
 }  // namespace vistello::platform

@@ -87,6 +87,19 @@ bool X11StartWindowMove(xcb_connection_t* c, int screen, std::uint32_t window, i
   return true;
 }
 
+bool X11WindowPosition(xcb_connection_t* c, int screen, std::uint32_t window, int& x, int& y) {
+  if (!c) return false;
+  const xcb_window_t root = RootOf(c, screen);
+  if (root == XCB_WINDOW_NONE) return false;
+  xcb_translate_coordinates_reply_t* reply =
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+  if (!reply) return false;
+  x = reply->dst_x;
+  y = reply->dst_y;
+  std::free(reply);
+  return true;
+}
+
 int DefaultScreenNumber() {
   char* host = nullptr;
   int display = 0;

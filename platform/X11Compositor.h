@@ -21,4 +21,8 @@ namespace vistello::platform {
 // when no window manager offers it.
 bool X11StartWindowMove(xcb_connection_t* connection, int screen, std::uint32_t window, int x, int y);
 
+// Where the window's top-left corner is on the screen, as the X server has it
+// now; false when the server does not answer.
+bool X11WindowPosition(xcb_connection_t* connection, int screen, std::uint32_t window, int& x, int& y);
+
 }  // namespace vistello::platform

@@ -144,10 +144,17 @@ void TCalcForm::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   port_.StopTimer(TimerId::DisplayUpdate);
-  if (!startUpOk_) return;
-  settings_.skin = skins_.Loader().CurrentSlot();
-  RememberPosition();
-  SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
+  port_.StopTimer(TimerId::JournalDeactivate);
+  if (startUpOk_) {
+    settings_.skin = skins_.Loader().CurrentSlot();
+    RememberPosition();
+    SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
+  }
+  // The journal goes with the main window.
+  if (journalOpen_) {
+    journalOpen_ = false;
+    port_.CloseJournal();
+  }
 }
 
 // ---- start-up ----

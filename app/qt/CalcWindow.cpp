@@ -163,6 +163,7 @@ CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* par
 
 CalcWindow::~CalcWindow() {
   for (QTimer& t : timers_) t.stop();
+  delete journal_;
 }
 
 // ---- the window port ----
@@ -183,7 +184,11 @@ void CalcWindow::Present(const SurfaceBuffer& /*surface*/, const Rect& r) {
   repaint(QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height())));
 }
 
-Point CalcWindow::Position() const { return ToPoint(pos()); }
+Point CalcWindow::Position() const {
+  Point p;
+  platform::WindowScreenPosition(this, p.x, p.y);
+  return p;
+}
 
 void CalcWindow::Move(Point p) { move(ScreenCoordinate(p.x), ScreenCoordinate(p.y)); }
 
@@ -239,12 +244,7 @@ void CalcWindow::OpenJournal(Point at, const std::vector<std::string>& lines) {
         if (core_ && core_->JournalOpen()) core_->journalMIClick();
       });
   journal_->SetLines(lines);
-  const QPoint place(ScreenCoordinate(at.x), ScreenCoordinate(at.y));
-  journal_->move(place);
-  journal_->show();
-  // Some window managers place a new tool window by their own rule; once it
-  // is mapped they honour a move.
-  journal_->move(place);
+  journal_->ShowAt(QPoint(ScreenCoordinate(at.x), ScreenCoordinate(at.y)));
 }
 
 void CalcWindow::CloseJournal() {

@@ -17,9 +17,13 @@ QString FromLatin1(std::string_view s) { return QString::fromLatin1(s.data(), st
 
 TJournalForm::TJournalForm(QWidget* owner, std::function<void(bool)> activation, std::function<void()> closeRequested)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      owner_(owner),
       activation_(std::move(activation)),
       closeRequested_(std::move(closeRequested)) {
   setObjectName(QStringLiteral("JournalForm"));
+  // The calculator keeps the keyboard when the journal opens, whatever the
+  // window manager does with new windows.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QStringLiteral("Journal"));
   setMinimumSize(kJournalWidth, kJournalHeight);
   resize(kJournalWidth, kJournalHeight);
@@ -62,11 +66,16 @@ void TJournalForm::AddLine(std::string_view line) {
 
 void TJournalForm::Clear() { memo_->clear(); }
 
+void TJournalForm::ShowAt(QPoint place) {
+  move(place);
+  show();
+}
+
 void TJournalForm::closeEvent(QCloseEvent* e) {
   // The window goes the way the menu command takes it, so that its check
   // mark stays true; not from inside its own event.
   e->ignore();
-  if (closeRequested_) QMetaObject::invokeMethod(parentWidget(), closeRequested_, Qt::QueuedConnection);
+  if (closeRequested_ && owner_) QMetaObject::invokeMethod(owner_.data(), closeRequested_, Qt::QueuedConnection);
 }
 
 bool TJournalForm::event(QEvent* e) {

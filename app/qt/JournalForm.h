@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -20,6 +21,8 @@ class TJournalForm final : public QWidget {
   TJournalForm(QWidget* owner, std::function<void(bool active)> activation, std::function<void()> closeRequested);
 
   void SetLines(const std::vector<std::string>& lines);
+  // Shows the window with its top-left corner at `place`.
+  void ShowAt(QPoint place);
   // Appends a line and scrolls the view down by one line.
   void AddLine(std::string_view line);
   void Clear();
@@ -33,6 +36,7 @@ class TJournalForm final : public QWidget {
   QPlainTextEdit* memo_;
   std::function<void(bool)> activation_;
   std::function<void()> closeRequested_;
+  QPointer<QWidget> owner_;
 };
 
 }  // namespace vistello::app

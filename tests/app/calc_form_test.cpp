@@ -277,7 +277,7 @@ TEST_F(CalcFormTest, JournalAndAboutOpenAndCloseAHundredTimes) {
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(form->findChildren<QDialog*>().isEmpty());
-  EXPECT_TRUE(form->findChildren<app::TJournalForm*>().isEmpty());
+  EXPECT_EQ(form->Journal(), nullptr);
 }
 
 TEST_F(CalcFormTest, ButtonsAreAccessiblePushButtons) {

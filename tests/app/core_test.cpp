@@ -486,6 +486,11 @@ TEST_F(CoreTest, TheJournalWindowFollowsTheTape) {
   Key('1', '1');
   Key(app::kVkOther, '+');
   EXPECT_EQ(core.Calc().GetJournal().Lines().size(), 1u) << "the tape goes on with the window closed";
+  // The journal goes with the main window.
+  core.journalMIClick();
+  ASSERT_TRUE(port_.journalOpen);
+  core.Shutdown();
+  EXPECT_FALSE(port_.journalOpen);
 }
 
 TEST_F(CoreTest, AClickIntoTheJournalHandsTheKeysBackASecondLater) {

@@ -548,6 +548,21 @@ def open_journal(s, program):
     return wait_for("the journal window", lambda: s.find_named("Journal", program.pid))[0]
 
 
+def placed(s, window, where, what):
+    """Waits until the window manager has put the window where `where` says; its geometry then."""
+    seen = []
+
+    def check():
+        seen[:] = [s.geometry(window)]
+        return where(seen[0])
+
+    try:
+        wait_for(f"the journal {what}", check)
+    except Failure as e:
+        raise Failure(f"{e}; it stands at {seen[0] if seen else '-'}")
+    return seen[0]
+
+
 def journal(s, args):
     """Ctrl+J opens the journal beside the calculator; its lines follow the calculations, All clear
     empties it, a click into it hands the keys back a second later, Ctrl+J closes it."""
@@ -556,9 +571,8 @@ def journal(s, args):
     g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
     s.type("1+1=")
     tape = open_journal(s, program)
-    j = s.geometry(tape)
     right = g.x + g.width + 8
-    expect(right <= j.x <= right + 16 and g.y <= j.y <= g.y + 40, f"the journal stands at {j}, beside {g}")
+    j = placed(s, tape, lambda j: right <= j.x <= right + 16 and g.y <= j.y <= g.y + 40, f"right of {g}")
     expect((j.width, j.height) == (200, 120), f"the journal is {j.width}x{j.height}")
     text_area = lambda: s.screenshot(j.x, j.y, j.width - 24, j.height)
     wait_for("the journal's lines", lambda: ink(text_area(), 0, 0, j.width - 24, j.height) > 15)
@@ -584,8 +598,7 @@ def journal(s, args):
     program = s.start(os.path.join(s.tmp, "app", "Vistello"))
     window = program.main_window()
     g = s.wait_geometry(window, (700, 50, None, None))
-    j = s.geometry(open_journal(s, program))
-    expect(700 - 208 <= j.x and j.x + j.width <= 700 - 8 + 16, f"the journal stands at {j}, not left of {g}")
+    placed(s, open_journal(s, program), lambda j: 700 - 208 <= j.x and j.x + j.width <= 700 - 8 + 16, f"left of {g}")
     quit_with_ctrl_q(s, program, window)
 
 
