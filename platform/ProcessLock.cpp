@@ -58,8 +58,8 @@ bool IsOwnPrivateFolder(const char* dir) {
 ProcessLock& ProcessLock::operator=(ProcessLock&& other) noexcept {
   if (this != &other) {
     Release();
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    handle_ = other.handle_;
+    other.handle_ = -1;
   }
   return *this;
 }
@@ -90,15 +90,15 @@ ProcessLock::Result ProcessLock::Acquire(std::string_view name) {
   // The holder's process id, for whoever looks at the file; the lock does not depend on it.
   const std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
-  fd_ = fd;
+  handle_ = fd;
   return Result::Acquired;
 }
 
 void ProcessLock::Release() {
-  if (fd_ < 0) return;
+  if (handle_ < 0) return;
   // The file stays: removing it would let a later holder lock a different file of the same name.
-  ::close(fd_);
-  fd_ = -1;
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 }  // namespace vistello::platform

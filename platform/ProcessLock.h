@@ -2,6 +2,7 @@
 // given up by the system when that process ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,21 +20,22 @@ class ProcessLock {
   ~ProcessLock() { Release(); }
   ProcessLock(const ProcessLock&) = delete;
   ProcessLock& operator=(const ProcessLock&) = delete;
-  ProcessLock(ProcessLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
   ProcessLock& operator=(ProcessLock&& other) noexcept;
 
   // Any bytes make a name; equal names are one lock for the user's session.
   // An object already holding a name gives it up first.
   Result Acquire(std::string_view name);
   void Release();
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return handle_ != -1; }
 
-  // The lock file standing for `name`: in $XDG_RUNTIME_DIR when that is a
-  // folder of this user's, else in /tmp with the user id in the file name.
+  // The system object standing for `name`. POSIX: a lock file in
+  // $XDG_RUNTIME_DIR when that is a folder of this user's, else in /tmp with
+  // the user id in the file name. Windows: a mutex of the session.
   static std::string LockFilePath(std::string_view name);
 
  private:
-  int fd_ = -1;
+  std::intptr_t handle_ = -1;  // a file descriptor, or a system handle
 };
 
 }  // namespace vistello::platform

@@ -12,6 +12,9 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick openbox
 )
+# The Windows cross build's packages (g++-mingw-w64-i686-posix, wine,
+# wine32:i386 after adding the i386 architecture) are installed by
+# scripts/build-windows.sh.
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,10 +19,8 @@ MessageKind ToPort(skin::MessageKind kind) {
   return kind == skin::MessageKind::Warning ? MessageKind::Warning : MessageKind::Error;
 }
 
-std::string FolderOf(const std::string& file) {
-  const std::size_t slash = file.find_last_of('/');
-  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
+// The folder part with its separator, as the platform splits paths; empty for a bare name.
+std::string FolderOf(const std::string& file) { return file.substr(0, file.size() - platform::FileNameOf(file).size()); }
 
 bool RectContains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the portable libraries for 32-bit Windows with mingw-w64 into
+# build-win32/. Installs the cross compiler and Wine (with its 32-bit part)
+# when missing. --tests also builds the portable unit tests and runs them
+# under Wine (the cases known to fail there are labelled and left out).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+need=()
+command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+if ! command -v wine >/dev/null || ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'ok installed'; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then $SUDO dpkg --add-architecture i386; fi
+  need+=(wine wine32:i386)
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
+fi
+
+jobs=2
+tests=OFF
+[ "${1:-}" = "--tests" ] && tests=ON
+
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTELLO_TESTS=$tests >/dev/null
+cmake --build build-win32 -j "$jobs"
+
+if [ "$tests" = ON ]; then
+  export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+  ctest --test-dir build-win32 --output-on-failure -j "$jobs" -LE win32_known_failures
+fi

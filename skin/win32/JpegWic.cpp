@@ -1,0 +1,103 @@
+// The JPEG decoder over the Windows Imaging Component.
+#include <windows.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+#include <cstring>
+#include <vector>
+
+#include "skin/JpegDecoder.h"
+
+namespace vistello::skin {
+namespace {
+
+// A skin's JPEG is a few hundred KB; a larger one is refused before it is read.
+constexpr std::int64_t kMaxJpegBytes = std::int64_t{64} << 20;
+
+template <typename T>
+class Com {
+ public:
+  Com() = default;
+  ~Com() {
+    if (p_) p_->Release();
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  T** Out() { return &p_; }
+  T* operator->() const { return p_; }
+  T* Get() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for this thread, unless the program set it up already.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  bool Usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace
+
+bool DecodeJpeg(TStream& stream, std::int64_t size, int width, int height, int format, DirectBmp& target) {
+  if (format != DirectBmp::kFormat24 && format != DirectBmp::kFormat32) return false;
+  if (size <= 0 || size > kMaxJpegBytes || width <= 0 || height <= 0) return false;
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (...) {
+    return false;
+  }
+  if (!stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(size))) return false;
+
+  ComScope com;
+  if (!com.Usable()) return false;
+  Com<IWICImagingFactory> factory;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              reinterpret_cast<void**>(factory.Out())))) {
+    return false;
+  }
+  Com<IWICStream> source;
+  if (FAILED(factory->CreateStream(source.Out())) ||
+      FAILED(source->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())))) {
+    return false;
+  }
+  // Only a JPEG is taken, whatever else the system could decode.
+  Com<IWICBitmapDecoder> decoder;
+  if (FAILED(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.Out())) ||
+      FAILED(decoder->Initialize(source.Get(), WICDecodeMetadataCacheOnDemand))) {
+    return false;
+  }
+  Com<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, frame.Out()))) return false;
+  UINT w = 0;
+  UINT h = 0;
+  if (FAILED(frame->GetSize(&w, &h)) || w != static_cast<UINT>(width) || h != static_cast<UINT>(height)) return false;
+  // The 32-bit form gets alpha 255: a JPEG is opaque.
+  const WICPixelFormatGUID& wanted =
+      format == DirectBmp::kFormat32 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+  Com<IWICBitmapSource> converted;
+  if (FAILED(WICConvertBitmapSource(wanted, frame.Get(), converted.Out()))) return false;
+  if (!target.Allocate(width, height, format)) return false;
+  const auto stride = static_cast<UINT>(target.Stride());
+  const UINT rowBytes = static_cast<UINT>(width) * (format == DirectBmp::kFormat32 ? 4 : 3);
+  for (int y = 0; y < height; ++y) {
+    const WICRect row{0, y, width, 1};
+    if (FAILED(converted->CopyPixels(&row, stride, rowBytes, target.Row(y)))) {
+      target.Release();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vistello::skin
