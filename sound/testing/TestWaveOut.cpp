@@ -16,7 +16,7 @@ bool TestWaveOut::CompleteNext() {
   std::lock_guard lock(mutex_);
   if (queued_.empty() || !notices_) return false;
   WaveHeader* block = queued_.front();
-  queued_.pop_front();
+  queued_.erase(queued_.begin());
   position_ += block->bufferLength;
   block->flags.fetch_and(~WaveHeader::kInQueue);
   block->flags.fetch_or(WaveHeader::kDone);
@@ -70,6 +70,7 @@ bool TestWaveOut::Open(const WaveFormat& format, NoticeQueue& notices) {
   if (config_.failOpen || notices_) return false;
   notices_ = &notices;
   queued_.clear();
+  queued_.reserve(8);
   position_ = 0;
   prepares_ = 0;
   volume_ = config_.volume;

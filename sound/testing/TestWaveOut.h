@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -78,7 +77,7 @@ class TestWaveOut final : public WaveOutDevice {
   std::vector<Call> calls_;
   std::function<void(const WaveHeader&)> onWrite_;
   NoticeQueue* notices_ = nullptr;
-  std::deque<WaveHeader*> queued_;
+  std::vector<WaveHeader*> queued_;  // oldest first; reused without allocating
   std::uint64_t position_ = 0;
   std::uint32_t volume_ = 0;
   int prepares_ = 0;
