@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "../platform/TempDir.h"
 #include "WaveFixture.h"
@@ -130,6 +131,8 @@ TEST_F(AlsaPlayerTest, ASoundPlaysToItsEndAndThePlayerGoesIdle) {
 }
 
 TEST_F(AlsaPlayerTest, TwoHundredQuickRequestsLeaveNothingBehind) {
+  // A sanitizer may start a helper thread of its own with the first thread.
+  std::thread([] {}).join();
   const int threads = Threads();
   const int descriptors = Descriptors();
   const Bytes sounds[] = {SimpleWave(kStereo, 44100 * 4 / 10 * 3, 1), SimpleWave(Pcm(22050, 1, 16), 22050 * 2 * 5, 2),

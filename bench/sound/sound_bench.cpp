@@ -1,0 +1,133 @@
+// Press to first sample frames handed to the device, through the wave
+// player and the ALSA device, against opening the same PCM and writing one
+// period with plain ALSA calls. Both on ALSA's null PCM (the tests'
+// configuration file), so no sound card is needed and none is heard.
+//
+//   sound_bench --benchmark_repetitions=10 --benchmark_format=json > s.json
+//   bench/sound/ratios.py s.json
+#include <alsa/asoundlib.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "platform/AlsaWaveOut.h"
+#include "sound/LoopHandoff.h"
+#include "sound/WavePlayer.h"
+
+namespace {
+
+using namespace vistello;
+
+constexpr unsigned kRate = 44100;
+constexpr unsigned kChannels = 2;
+constexpr unsigned kFrames = kRate * 3 / 10;  // 0.3 s
+
+void Put16(std::vector<std::uint8_t>& b, unsigned v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(std::vector<std::uint8_t>& b, unsigned v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+void PutTag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+
+// A 0.3 s stereo button sound: a decaying click.
+std::vector<std::uint8_t> ButtonSound() {
+  const unsigned dataBytes = kFrames * kChannels * 2;
+  std::vector<std::uint8_t> b;
+  PutTag(b, "RIFF");
+  Put32(b, 36 + dataBytes);
+  PutTag(b, "WAVE");
+  PutTag(b, "fmt ");
+  Put32(b, 16);
+  Put16(b, 1);
+  Put16(b, kChannels);
+  Put32(b, kRate);
+  Put32(b, kRate * kChannels * 2);
+  Put16(b, kChannels * 2);
+  Put16(b, 16);
+  PutTag(b, "data");
+  Put32(b, dataBytes);
+  for (unsigned i = 0; i < kFrames; ++i) {
+    const int s = static_cast<int>(8000.0 * ((i / 20) % 2 ? 1 : -1) * (1.0 - double(i) / kFrames));
+    for (unsigned c = 0; c < kChannels; ++c) Put16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)));
+  }
+  return b;
+}
+
+struct Rig {
+  platform::AlsaWaveOut device;
+  platform::AlsaSimpleSound simple;
+  sound::LoopHandoff gui;
+  sound::WavePlayer player{device, simple, gui};
+  std::vector<std::uint8_t> image = ButtonSound();
+
+  void PressAndWait(benchmark::State& state) {
+    if (!player.PlayWave(image.data(), image.size())) state.SkipWithError("refused");
+    while (device.FramesHanded() == 0) std::this_thread::yield();
+  }
+};
+
+// A press while the previous sound's device is still open: the player cuts
+// it off first, as on every quick succession of presses.
+void BM_PressToFirstFrames(benchmark::State& state) {
+  Rig rig;
+  if (rig.player.DeviceCount() == 0) return state.SkipWithError("no null PCM");
+  for (auto _ : state) {
+    rig.PressAndWait(state);
+    state.PauseTiming();
+    rig.gui.RunPending();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PressToFirstFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A press with the device closed beforehand (the first press, or one after
+// the player was idle).
+void BM_PressToFirstFramesFromClosed(benchmark::State& state) {
+  Rig rig;
+  if (rig.player.DeviceCount() == 0) return state.SkipWithError("no null PCM");
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.player.CloseDevice();
+    rig.gui.RunPending();
+    state.ResumeTiming();
+    rig.PressAndWait(state);
+  }
+}
+BENCHMARK(BM_PressToFirstFramesFromClosed)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The reference: open the PCM, set it up and write one period, plain ALSA.
+void BM_PlainAlsaOpenAndWritePeriod(benchmark::State& state) {
+  std::vector<std::int16_t> period;
+  for (auto _ : state) {
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return state.SkipWithError("open");
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels, kRate, 1, 100000) <
+        0)
+      return state.SkipWithError("params");
+    snd_pcm_uframes_t buffer = 0, frames = 0;
+    snd_pcm_get_params(pcm, &buffer, &frames);
+    period.assign(frames * kChannels, 1000);
+    if (snd_pcm_writei(pcm, period.data(), frames) < 0) state.SkipWithError("write");
+    state.PauseTiming();
+    snd_pcm_close(pcm);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PlainAlsaOpenAndWritePeriod)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("ALSA_CONFIG_PATH", VISTELLO_ALSA_NULL_CONF, 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
