@@ -1,12 +1,9 @@
 #include "platform/AlsaPcm.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 namespace vistello::platform::alsa {
 namespace {
@@ -48,19 +45,10 @@ bool SampleFormatFor(const sound::WaveFormat& f, snd_pcm_format_t& out) {
   return false;
 }
 
-Pcm::Pcm() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-
-Pcm::~Pcm() {
-  Close();
-  if (wakeFd_ >= 0) ::close(wakeFd_);
-}
-
 bool Pcm::Open(const std::string& name, const sound::WaveFormat& format, unsigned latencyUs) {
   Close();
   snd_pcm_format_t sampleFormat;
-  if (wakeFd_ < 0 || !SampleFormatFor(format, sampleFormat)) return false;
-  std::uint64_t stale;
-  (void)!::read(wakeFd_, &stale, sizeof stale);
+  if (!SampleFormatFor(format, sampleFormat)) return false;
   SilenceErrors();
   if (snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     pcm_ = nullptr;
@@ -71,6 +59,7 @@ bool Pcm::Open(const std::string& name, const sound::WaveFormat& format, unsigne
   bool ok = snd_pcm_set_params(pcm_, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
                                format.samplesPerSec, 1, latencyUs) == 0 &&
             snd_pcm_get_params(pcm_, &bufferFrames_, &period) == 0;
+  periodFrames_ = period;
   if (ok) {
     // Start as soon as one period is in, not when the whole buffer is.
     snd_pcm_sw_params_t* sw;
@@ -128,33 +117,13 @@ long Pcm::Delay() {
   return static_cast<long>(delay);
 }
 
-void Pcm::Wait(bool forRoom, int timeoutMs, std::unique_lock<std::mutex>* held) {
-  std::array<pollfd, 16> fds{};
-  fds[0] = {wakeFd_, POLLIN, 0};
-  int pcmCount = 0;
-  if (forRoom) {
-    pcmCount = snd_pcm_poll_descriptors(pcm_, fds.data() + 1, static_cast<unsigned>(fds.size() - 1));
-    if (pcmCount < 0) pcmCount = 0;
-  }
-  if (held) held->unlock();
-  const int r = ::poll(fds.data(), 1 + static_cast<nfds_t>(pcmCount), timeoutMs);
-  if (held) held->lock();
-  if (r <= 0) return;
-  if (fds[0].revents & POLLIN) {
-    std::uint64_t count;
-    (void)!::read(wakeFd_, &count, sizeof count);
-  }
-  if (pcmCount > 0 && pcm_) {
-    // Lets timer-driven plugins acknowledge their descriptors.
-    unsigned short revents = 0;
-    snd_pcm_poll_descriptors_revents(pcm_, fds.data() + 1, static_cast<unsigned>(pcmCount), &revents);
-  }
-}
-
-void Pcm::Wake() {
-  if (wakeFd_ < 0) return;
-  const std::uint64_t one = 1;
-  (void)!::write(wakeFd_, &one, sizeof one);
+std::chrono::microseconds Pcm::TimeToRoom() {
+  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+  const snd_pcm_sframes_t missing =
+      static_cast<snd_pcm_sframes_t>(periodFrames_) - (avail < 0 ? 0 : avail);
+  const long long us = missing > 0 && rate_ > 0 ? missing * 1000000LL / rate_ : 0;
+  // Never spin, never oversleep a period.
+  return std::chrono::microseconds(std::clamp<long long>(us, 1000, 50000));
 }
 
 }  // namespace vistello::platform::alsa

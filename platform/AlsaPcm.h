@@ -1,13 +1,15 @@
-// One ALSA playback stream in non-blocking mode with a wake-up descriptor, so
-// that a thread waiting for room in the stream can be woken at once. Used by
-// the ALSA wave-out device and the simple sound player; not a public header.
+// One ALSA playback stream in non-blocking mode. Threads feeding it never
+// poll its descriptors: they sleep on their own condition variable for as
+// long as the stream needs to make room, so that the stream can be closed
+// under them without any hand-shake. Used by the ALSA wave-out device and
+// the simple sound player; not a public header.
 #pragma once
 
 #include <alsa/asoundlib.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <chrono>
 #include <string>
 
 #include "sound/WaveDevice.h"
@@ -28,16 +30,14 @@ int OpenStreams();
 
 class Pcm {
  public:
-  Pcm();
-  ~Pcm();
+  Pcm() = default;
+  ~Pcm() { Close(); }
   Pcm(const Pcm&) = delete;
   Pcm& operator=(const Pcm&) = delete;
 
   // Opens `name` for `format` with about `latencyUs` of buffer.
   bool Open(const std::string& name, const sound::WaveFormat& format, unsigned latencyUs);
   bool IsOpen() const { return pcm_ != nullptr; }
-  // Closes the stream; the wake-up descriptor lives as long as the object,
-  // so Wake may race with Close.
   void Close();
 
   snd_pcm_t* Get() const { return pcm_; }
@@ -55,19 +55,15 @@ class Pcm {
   // Frames handed on but not yet played.
   long Delay();
 
-  // Waits until woken, until the stream has room (when `forRoom`), or
-  // `timeoutMs` passed (-1: no limit). With `held`, the caller's lock over
-  // the stream is dropped for the wait only.
-  void Wait(bool forRoom, int timeoutMs, std::unique_lock<std::mutex>* held = nullptr);
-  // Any thread: ends the current or next Wait.
-  void Wake();
+  // How long to sleep before the stream has room for a period again.
+  std::chrono::microseconds TimeToRoom();
 
  private:
   snd_pcm_t* pcm_ = nullptr;
-  int wakeFd_ = -1;
   std::size_t frameBytes_ = 0;
   bool canPause_ = false;
   snd_pcm_uframes_t bufferFrames_ = 0;
+  snd_pcm_uframes_t periodFrames_ = 0;
   unsigned rate_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/AlsaWaveOut.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/AlsaPcm.h"
@@ -28,7 +29,15 @@ AlsaWaveOut::AlsaWaveOut(std::string pcmName) : pcmName_(std::move(pcmName)), pc
   queued_.reserve(4);
 }
 
-AlsaWaveOut::~AlsaWaveOut() { Close(); }
+AlsaWaveOut::~AlsaWaveOut() {
+  Close();
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  Wake();
+  if (thread_.joinable()) thread_.join();
+}
 
 int AlsaWaveOut::DeviceCount() {
   if (deviceCount_ < 0) {
@@ -50,12 +59,13 @@ bool AlsaWaveOut::Open(const sound::WaveFormat& format, sound::NoticeQueue& noti
     headOffset_ = 0;
     framesWritten_ = 0;
     paused_ = false;
-    quit_ = false;
+    clean_ = true;
     volume_ = 0xFFFFFFFFu;
     framesHanded_.store(0);
+    firstFramesAt_.store(0);
     notices.Post({WaveNotice::Opened, nullptr});
   }
-  thread_ = std::thread([this] { Run(); });
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   return true;
 }
 
@@ -89,7 +99,8 @@ bool AlsaWaveOut::Write(WaveHeader& block) {
   block.flags.fetch_and(~WaveHeader::kDone);
   block.flags.fetch_or(WaveHeader::kInQueue);
   queued_.push_back(&block);
-  pcm_->Wake();
+  // Paused (as between the writes of a start), the thread has nothing to do.
+  if (!paused_) Wake();
   return true;
 }
 
@@ -105,7 +116,10 @@ void AlsaWaveOut::Restart() {
   if (!notices_) return;
   paused_ = false;
   if (snd_pcm_state(pcm_->Get()) == SND_PCM_STATE_PAUSED) snd_pcm_pause(pcm_->Get(), 0);
-  pcm_->Wake();
+  // The first frames go out at once, not when the device thread next runs;
+  // it takes over from there.
+  Feed();
+  Wake();
 }
 
 // Under the lock: every queued block goes back as done, in order.
@@ -122,12 +136,16 @@ void AlsaWaveOut::ReturnQueued() {
 void AlsaWaveOut::Reset() {
   std::lock_guard lock(mutex_);
   if (!notices_) return;
-  snd_pcm_drop(pcm_->Get());
-  snd_pcm_prepare(pcm_->Get());
+  // A stream that has taken nothing since it was opened or reset has
+  // nothing to drop.
+  if (!clean_) {
+    snd_pcm_drop(pcm_->Get());
+    snd_pcm_prepare(pcm_->Get());
+    clean_ = true;
+  }
   ReturnQueued();
   framesWritten_ = 0;
   paused_ = false;
-  pcm_->Wake();
 }
 
 std::uint64_t AlsaWaveOut::PositionBytes() {
@@ -153,14 +171,10 @@ bool AlsaWaveOut::SetVolume(std::uint32_t volume) {
 }
 
 void AlsaWaveOut::Close() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!notices_) return;
-    quit_ = true;
-    pcm_->Wake();
-  }
-  thread_.join();
+  // The device thread touches the stream only under the lock and never
+  // waits on it, so it can be closed here without waiting for the thread.
   std::lock_guard lock(mutex_);
+  if (!notices_) return;
   ReturnQueued();
   pcm_->Close();
   notices_->Post({WaveNotice::Closed, nullptr});
@@ -184,9 +198,13 @@ bool AlsaWaveOut::Feed() {
         ReturnQueued();
         return false;
       }
+      clean_ = false;
       headOffset_ += static_cast<std::size_t>(n) * frameBytes;
       framesWritten_ += static_cast<std::uint64_t>(n);
-      framesHanded_.fetch_add(static_cast<std::uint64_t>(n));
+      if (framesHanded_.fetch_add(static_cast<std::uint64_t>(n)) == 0)
+        firstFramesAt_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count());
       if (static_cast<std::size_t>(n) < frames) continue;
     }
     // All whole frames of the block are handed on (a stray partial frame at
@@ -202,8 +220,11 @@ bool AlsaWaveOut::Feed() {
 void AlsaWaveOut::Run() {
   std::unique_lock lock(mutex_);
   while (!quit_) {
-    const bool forRoom = Feed();
-    pcm_->Wait(forRoom, -1, &lock);
+    if (notices_ && Feed()) {
+      wake_.wait_for(lock, pcm_->TimeToRoom());
+    } else {
+      wake_.wait(lock);
+    }
   }
 }
 
@@ -224,7 +245,7 @@ bool AlsaSimpleSound::PlayImage(const std::uint8_t* image, std::size_t size) {
   if (scan.result != sound::WaveParse::Ok || !scan.hasData || scan.dataPresent == 0) return false;
   if (!pcm_->Open(pcmName_, scan.format, kSimpleLatencyUs)) return false;
   samples_.assign(image + scan.dataOffset, image + scan.dataOffset + scan.dataPresent);
-  quit_.store(false);
+  quit_ = false;
   playing_.store(true);
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -232,8 +253,11 @@ bool AlsaSimpleSound::PlayImage(const std::uint8_t* image, std::size_t size) {
 
 void AlsaSimpleSound::Purge() {
   if (!thread_.joinable()) return;
-  quit_.store(true);
-  pcm_->Wake();
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_one();
   thread_.join();
   pcm_->Close();
 }
@@ -242,22 +266,23 @@ void AlsaSimpleSound::Run() {
   const std::size_t frameBytes = pcm_->FrameBytes();
   const std::size_t total = samples_.size() / frameBytes;
   std::size_t done = 0;
-  while (!quit_.load() && done < total) {
+  std::unique_lock lock(mutex_);
+  while (!quit_ && done < total) {
     const long n = pcm_->Write(samples_.data() + done * frameBytes, total - done);
     if (n < 0) break;
     if (n == 0) {
-      pcm_->Wait(true, -1);
+      wake_.wait_for(lock, pcm_->TimeToRoom());
       continue;
     }
     done += static_cast<std::size_t>(n);
   }
   // Let it play out; a purge cuts it off.
-  if (!quit_.load()) pcm_->StartIfHolding();
-  while (!quit_.load()) {
+  if (!quit_) pcm_->StartIfHolding();
+  while (!quit_) {
     const long delay = pcm_->Delay();
     if (delay <= 0) break;
-    const long ms = delay * 1000L / static_cast<long>(std::max(1u, pcm_->Rate()));
-    pcm_->Wait(false, static_cast<int>(std::clamp(ms, 1L, 20L)));
+    const long long us = delay * 1000000LL / std::max(1u, pcm_->Rate());
+    wake_.wait_for(lock, std::chrono::microseconds(std::clamp<long long>(us, 1000, 20000)));
   }
   pcm_->Close();
   playing_.store(false);

@@ -19,10 +19,12 @@ namespace alsa {
 class Pcm;
 }
 
-// A device thread per opening writes the queued blocks' frames into the
-// stream as it takes them and posts each block's done notice once all its
-// frames have been handed on. Every ALSA call is made under one lock; the
-// thread drops it while it waits for room.
+// A device thread writes the queued blocks' frames into the stream as it
+// takes them and posts each block's done notice once all its frames have
+// been handed on; the first frames of a start go out at once from Restart.
+// Every ALSA call is made under one lock, which the thread drops while it
+// sleeps. The thread lives from the first opening to the destructor, so
+// opening and closing cost no thread.
 class AlsaWaveOut final : public sound::WaveOutDevice {
  public:
   explicit AlsaWaveOut(std::string pcmName = "default");
@@ -49,13 +51,16 @@ class AlsaWaveOut final : public sound::WaveOutDevice {
   bool SetVolume(std::uint32_t volume) override;
   void Close() override;
 
-  // Frames handed to ALSA since the last Open.
+  // Frames handed to ALSA since the last Open, and when the first of them
+  // went (steady clock, nanoseconds; 0 before).
   std::uint64_t FramesHanded() const { return framesHanded_.load(); }
+  std::int64_t FirstFramesAt() const { return firstFramesAt_.load(); }
 
  private:
   void Run();
   bool Feed();  // true when waiting for room in the stream
   void ReturnQueued();
+  void Wake() { wake_.notify_one(); }
 
   std::string pcmName_;
   int deviceCount_ = -1;
@@ -63,14 +68,17 @@ class AlsaWaveOut final : public sound::WaveOutDevice {
   std::thread thread_;
 
   mutable std::mutex mutex_;
+  std::condition_variable wake_;
   sound::NoticeQueue* notices_ = nullptr;
   std::vector<sound::WaveHeader*> queued_;  // oldest first
   std::size_t headOffset_ = 0;               // bytes of the oldest block handed on
   std::uint64_t framesWritten_ = 0;          // since open or reset
   bool paused_ = false;
+  bool clean_ = false;  // just reset: nothing handed on since
   bool quit_ = false;
   std::uint32_t volume_ = 0xFFFFFFFFu;
   std::atomic<std::uint64_t> framesHanded_{0};
+  std::atomic<std::int64_t> firstFramesAt_{0};
 };
 
 // Plays one image at a time on a stream of its own, on a thread that closes
@@ -95,7 +103,9 @@ class AlsaSimpleSound final : public sound::SimpleSoundPlayer {
   std::unique_ptr<alsa::Pcm> pcm_;
   std::thread thread_;
   std::vector<std::uint8_t> samples_;
-  std::atomic<bool> quit_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool quit_ = false;
   std::atomic<bool> playing_{false};
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace vistello::sound {
 
@@ -15,17 +16,19 @@ class WavePlayer::Opening final : public NoticeQueue {
   explicit Opening(WavePlayer& player) : player_(player) {}
   ~Opening() override {
     if (thread_.joinable()) thread_.join();
-    for (WaveHeader* h : headers_)
-      if (h) h->~WaveHeader();
+    for (int i = 0; i < 2; ++i) {
+      if (headers_[i]) headers_[i]->~WaveHeader();
+      player_.KeepBlockMemory(std::move(memory_[i]));
+    }
   }
 
   // One allocation per block: the header, then the samples.
   bool AllocateBlock(int i, std::size_t blockSize) {
     const std::size_t units = (sizeof(WaveHeader) + blockSize + sizeof(Unit) - 1) / sizeof(Unit);
-    memory_[i].reset(new (std::nothrow) Unit[units]);
-    if (!memory_[i]) return false;
-    headers_[i] = new (memory_[i].get()) WaveHeader;
-    headers_[i]->data = reinterpret_cast<std::uint8_t*>(memory_[i].get()) + sizeof(WaveHeader);
+    memory_[i] = player_.TakeBlockMemory(units);
+    if (!memory_[i].units) return false;
+    headers_[i] = new (memory_[i].units.get()) WaveHeader;
+    headers_[i]->data = reinterpret_cast<std::uint8_t*>(memory_[i].units.get()) + sizeof(WaveHeader);
     headers_[i]->bufferLength = static_cast<std::uint32_t>(blockSize);
     return true;
   }
@@ -59,7 +62,7 @@ class WavePlayer::Opening final : public NoticeQueue {
   }
 
  private:
-  using Unit = std::max_align_t;
+  using Unit = BlockUnit;
 
   WaveMessage Wait() {
     std::unique_lock lock(mutex_);
@@ -117,7 +120,7 @@ class WavePlayer::Opening final : public NoticeQueue {
   }
 
   WavePlayer& player_;
-  std::array<std::unique_ptr<Unit[]>, 2> memory_;
+  std::array<BlockMemory, 2> memory_;
   std::array<WaveHeader*, 2> headers_{};
 
   std::mutex mutex_;
@@ -184,7 +187,7 @@ WaveParse WavePlayer::ParseWave(const std::uint8_t* image, std::size_t size) {
 
 void WavePlayer::StartPlayback(int passes) {
   if (IsOpen() || shutDown_) return;
-  if (!OpenDevice()) return;
+  if (!Open(false)) return;
   if (passes >= 0) {
     passCount_ = passes;
   } else if (passCount_ == -1) {
@@ -198,6 +201,10 @@ void WavePlayer::StartPlayback(int passes) {
   nextBlock_ = 0;
   device_.Restart();
   state_ = PlayerState::Playing;
+  // Started once the first samples are on their way: the queue holds any
+  // notice that comes before. Earlier openings are freed after that too.
+  StartFeeder();
+  ReapEnded();
 }
 
 void WavePlayer::StopPlayback() {
@@ -210,10 +217,15 @@ void WavePlayer::StopPlayback() {
 }
 
 bool WavePlayer::OpenDevice() {
+  const bool ok = Open(true);
+  ReapEnded();
+  return ok;
+}
+
+bool WavePlayer::Open(bool startFeeder) {
   if (deviceCount_ == 0 || shutDown_) return false;
   if (IsOpen()) return true;
   simple_.Purge();
-  ReapEnded();
 
   auto opening = std::make_unique<Opening>(*this);
   if (!device_.Open(format_, *opening)) return false;
@@ -234,9 +246,14 @@ bool WavePlayer::OpenDevice() {
   haveSavedVolume_ = device_.GetVolume(savedVolume_);
   current_ = std::move(opening);
   SetVolume(volumeLeft_, volumeRight_);
+  if (startFeeder) StartFeeder();
+  return true;
+}
+
+void WavePlayer::StartFeeder() {
+  if (!current_ || current_->Started()) return;
   liveFeeders_.fetch_add(1);
   current_->Start();
-  return true;
 }
 
 void WavePlayer::CloseDevice() {
@@ -250,7 +267,6 @@ void WavePlayer::CloseDevice() {
   retired_.push_back(std::move(current_));
   const std::uint64_t length = dataLength_.load();
   if (length > 0 && writePos_.load() >= length) playPos_ = 0;
-  ReapEnded();
 }
 
 void WavePlayer::SetVolume(std::uint16_t left, std::uint16_t right) {
@@ -317,6 +333,26 @@ void WavePlayer::FeederEnded() {
     liveFeeders_.fetch_sub(1);
   }
   endedCv_.notify_all();
+}
+
+WavePlayer::BlockMemory WavePlayer::TakeBlockMemory(std::size_t units) {
+  for (BlockMemory& spare : spareBlocks_) {
+    if (spare.units && spare.count >= units) return std::exchange(spare, BlockMemory{});
+  }
+  BlockMemory fresh;
+  fresh.units.reset(new (std::nothrow) BlockUnit[units]);
+  if (fresh.units) fresh.count = units;
+  return fresh;
+}
+
+void WavePlayer::KeepBlockMemory(BlockMemory memory) {
+  if (!memory.units || memory.count * sizeof(BlockUnit) > kMaxKeptBlock) return;
+  for (BlockMemory& spare : spareBlocks_) {
+    if (!spare.units || spare.count < memory.count) {
+      std::swap(spare, memory);
+      if (!memory.units) return;
+    }
+  }
 }
 
 void WavePlayer::ReapEnded() {

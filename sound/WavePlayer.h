@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,9 @@ class WavePlayer {
   // seconds of 8 channels of 32-bit samples at 768 kHz stay below it.
   static constexpr std::size_t kMaxBlockSize = std::size_t{64} << 20;
   static constexpr std::uint16_t kInitialVolume = 0x8000;
+  // A closed device's block allocations up to this size are kept for the
+  // next opening instead of going back to the heap.
+  static constexpr std::size_t kMaxKeptBlock = std::size_t{2} << 20;
 
   // CreatePlayer: counts the devices once. The device, the simple sound
   // player and the hand-off must outlive the player; `owner` may be null.
@@ -85,11 +89,21 @@ class WavePlayer {
 
  private:
   class Opening;
+  // Raw block memory: a header and the samples in one allocation.
+  using BlockUnit = std::max_align_t;
+  struct BlockMemory {
+    std::unique_ptr<BlockUnit[]> units;
+    std::size_t count = 0;
+  };
 
+  bool Open(bool startFeeder);
+  void StartFeeder();
   void OnRefill(Opening* from);
   void OnDeviceClosed(Opening* from);
   void ReapEnded();
   void FeederEnded();
+  BlockMemory TakeBlockMemory(std::size_t units);
+  void KeepBlockMemory(BlockMemory memory);
 
   WaveOutDevice& device_;
   SimpleSoundPlayer& simple_;
@@ -122,6 +136,7 @@ class WavePlayer {
   // The open device's blocks, queue and feeder. A closed device's opening is
   // kept, blocks included, until its feeder has ended: completion notices
   // for those blocks may still be on their way to it.
+  std::array<BlockMemory, 2> spareBlocks_;
   std::unique_ptr<Opening> current_;
   std::vector<std::unique_ptr<Opening>> retired_;
   std::mutex endedMutex_;

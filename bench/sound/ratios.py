@@ -11,7 +11,7 @@ import sys
 runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("run_type") == "iteration":
-        runs.setdefault(b["run_name"], []).append(b["real_time"])
+        runs.setdefault(b["run_name"].replace("/real_time", "").replace("/manual_time", ""), []).append(b["real_time"])
 med = {name: statistics.median(v) for name, v in runs.items()}
 for name, v in sorted(med.items()):
     print(f"{name:36s} median {v:9.1f} us  ({len(runs[name])} runs)")

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -33,7 +34,9 @@ void Put32(std::vector<std::uint8_t>& b, unsigned v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
 }
-void PutTag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void PutTag(std::vector<std::uint8_t>& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 // A 0.3 s stereo button sound: a decaying click.
 std::vector<std::uint8_t> ButtonSound() {
@@ -59,6 +62,11 @@ std::vector<std::uint8_t> ButtonSound() {
   return b;
 }
 
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 struct Rig {
   platform::AlsaWaveOut device;
   platform::AlsaSimpleSound simple;
@@ -66,9 +74,12 @@ struct Rig {
   sound::WavePlayer player{device, simple, gui};
   std::vector<std::uint8_t> image = ButtonSound();
 
+  // Press to the moment the device handed the first frames to ALSA.
   void PressAndWait(benchmark::State& state) {
+    const std::int64_t pressed = Now();
     if (!player.PlayWave(image.data(), image.size())) state.SkipWithError("refused");
-    while (device.FramesHanded() == 0) std::this_thread::yield();
+    while (device.FirstFramesAt() == 0) std::this_thread::yield();
+    state.SetIterationTime(static_cast<double>(device.FirstFramesAt() - pressed) * 1e-9);
   }
 };
 
@@ -79,12 +90,10 @@ void BM_PressToFirstFrames(benchmark::State& state) {
   if (rig.player.DeviceCount() == 0) return state.SkipWithError("no null PCM");
   for (auto _ : state) {
     rig.PressAndWait(state);
-    state.PauseTiming();
     rig.gui.RunPending();
-    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PressToFirstFrames)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressToFirstFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A press with the device closed beforehand (the first press, or one after
 // the player was idle).
@@ -92,19 +101,18 @@ void BM_PressToFirstFramesFromClosed(benchmark::State& state) {
   Rig rig;
   if (rig.player.DeviceCount() == 0) return state.SkipWithError("no null PCM");
   for (auto _ : state) {
-    state.PauseTiming();
     rig.player.CloseDevice();
     rig.gui.RunPending();
-    state.ResumeTiming();
     rig.PressAndWait(state);
   }
 }
-BENCHMARK(BM_PressToFirstFramesFromClosed)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PressToFirstFramesFromClosed)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The reference: open the PCM, set it up and write one period, plain ALSA.
 void BM_PlainAlsaOpenAndWritePeriod(benchmark::State& state) {
   std::vector<std::int16_t> period;
   for (auto _ : state) {
+    const std::int64_t start = Now();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return state.SkipWithError("open");
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels, kRate, 1, 100000) <
@@ -114,12 +122,11 @@ void BM_PlainAlsaOpenAndWritePeriod(benchmark::State& state) {
     snd_pcm_get_params(pcm, &buffer, &frames);
     period.assign(frames * kChannels, 1000);
     if (snd_pcm_writei(pcm, period.data(), frames) < 0) state.SkipWithError("write");
-    state.PauseTiming();
+    state.SetIterationTime(static_cast<double>(Now() - start) * 1e-9);
     snd_pcm_close(pcm);
-    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PlainAlsaOpenAndWritePeriod)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainAlsaOpenAndWritePeriod)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

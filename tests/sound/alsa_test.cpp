@@ -130,28 +130,36 @@ TEST_F(AlsaPlayerTest, ASoundPlaysToItsEndAndThePlayerGoesIdle) {
   EXPECT_EQ(AlsaOpenStreams(), 0);
 }
 
-TEST_F(AlsaPlayerTest, TwoHundredQuickRequestsLeaveNothingBehind) {
+TEST(AlsaPlayer, TwoHundredQuickRequestsLeaveNothingBehind) {
   // A sanitizer may start a helper thread of its own with the first thread.
   std::thread([] {}).join();
   const int threads = Threads();
   const int descriptors = Descriptors();
   const Bytes sounds[] = {SimpleWave(kStereo, 44100 * 4 / 10 * 3, 1), SimpleWave(Pcm(22050, 1, 16), 22050 * 2 * 5, 2),
                           SimpleWave(Pcm(8000, 1, 8), 100, 3)};
-  for (int i = 0; i < 200; ++i) {
-    const Bytes& s = sounds[i % 3];
-    ASSERT_TRUE(player_.PlayWave(s.data(), s.size()));
-    if (i % 7 == 0) gui_.RunPending();
-    EXPECT_LE(AlsaOpenStreams(), 1);
+  {
+    AlsaWaveOut device;
+    AlsaSimpleSound simple;
+    LoopHandoff gui;
+    WavePlayer player(device, simple, gui);
+    for (int i = 0; i < 200; ++i) {
+      const Bytes& s = sounds[i % 3];
+      ASSERT_TRUE(player.PlayWave(s.data(), s.size()));
+      if (i % 7 == 0) gui.RunPending();
+      EXPECT_LE(AlsaOpenStreams(), 1);
+    }
+    // The last sound ends; its device stays open until the next request.
+    EXPECT_TRUE(gui.PumpUntil([&] { return player.LiveFeeders() == 0; }));
+    EXPECT_EQ(AlsaOpenStreams(), 1);
+    // Openings are freed by the next request once their feeder has ended: a
+    // few may wait, never one per request.
+    EXPECT_LT(player.KeptOpenings(), 10u);
+    player.Shutdown();
+    EXPECT_EQ(AlsaOpenStreams(), 0);
+    EXPECT_EQ(player.KeptOpenings(), 0u);
+    // No feeder is left; the device keeps its one thread until it goes.
+    EXPECT_EQ(Threads(), threads + 1);
   }
-  // The last sound ends; its device stays open until the next request.
-  EXPECT_TRUE(gui_.PumpUntil([&] { return player_.LiveFeeders() == 0; }));
-  EXPECT_EQ(AlsaOpenStreams(), 1);
-  // Openings are freed by the next request once their feeder has ended: a
-  // few may wait, never one per request.
-  EXPECT_LT(player_.KeptOpenings(), 10u);
-  player_.Shutdown();
-  EXPECT_EQ(AlsaOpenStreams(), 0);
-  EXPECT_EQ(player_.KeptOpenings(), 0u);
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(Descriptors(), descriptors);
 }
