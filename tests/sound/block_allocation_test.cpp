@@ -58,13 +58,15 @@ TEST(BlockAllocation, RefillsAllocateNothing) {
     }
   };
   for (int i = 0; i < 4; ++i) complete();
+  g_allocations = 0;
   g_counting = true;
   for (int i = 0; i < 60; ++i) complete();
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
   EXPECT_EQ(player.LiveFeeders(), 1);
 
-  // The opening itself does allocate: the blocks and the feeder.
+  // An opening does allocate (its queue and feeder; blocks unless kept).
+  g_allocations = 0;
   g_counting = true;
   ASSERT_TRUE(player.PlayWave(image.data(), image.size()));
   g_counting = false;
