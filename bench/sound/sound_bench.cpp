@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "WaveFixture.h"
 #include "platform/AlsaWaveOut.h"
 #include "sound/LoopHandoff.h"
 #include "sound/WavePlayer.h"
@@ -26,42 +27,6 @@ constexpr unsigned kRate = 44100;
 constexpr unsigned kChannels = 2;
 constexpr unsigned kFrames = kRate * 3 / 10;  // 0.3 s
 
-void Put16(std::vector<std::uint8_t>& b, unsigned v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& b, unsigned v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-void PutTag(std::vector<std::uint8_t>& b, const char* t) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
-}
-
-// A 0.3 s stereo button sound: a decaying click.
-std::vector<std::uint8_t> ButtonSound() {
-  const unsigned dataBytes = kFrames * kChannels * 2;
-  std::vector<std::uint8_t> b;
-  PutTag(b, "RIFF");
-  Put32(b, 36 + dataBytes);
-  PutTag(b, "WAVE");
-  PutTag(b, "fmt ");
-  Put32(b, 16);
-  Put16(b, 1);
-  Put16(b, kChannels);
-  Put32(b, kRate);
-  Put32(b, kRate * kChannels * 2);
-  Put16(b, kChannels * 2);
-  Put16(b, 16);
-  PutTag(b, "data");
-  Put32(b, dataBytes);
-  for (unsigned i = 0; i < kFrames; ++i) {
-    const int s = static_cast<int>(8000.0 * ((i / 20) % 2 ? 1 : -1) * (1.0 - double(i) / kFrames));
-    for (unsigned c = 0; c < kChannels; ++c) Put16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)));
-  }
-  return b;
-}
-
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -72,7 +37,9 @@ struct Rig {
   platform::AlsaSimpleSound simple;
   sound::LoopHandoff gui;
   sound::WavePlayer player{device, simple, gui};
-  std::vector<std::uint8_t> image = ButtonSound();
+  // A 0.3 s stereo button sound.
+  std::vector<std::uint8_t> image =
+      sound::testing::SimpleWave(sound::testing::Pcm(kRate, kChannels, 16), kFrames * kChannels * 2);
 
   // Press to the moment the device handed the first frames to ALSA.
   void PressAndWait(benchmark::State& state) {
