@@ -24,6 +24,9 @@ void ErrorBeep() { QApplication::beep(); }
 void StandardBeep() { QApplication::beep(); }
 
 void ShowMessage(QWidget* parent, MessageKind kind, std::string_view text) {
+  // A dialog owned by a window that is not mapped yet is never shown by some
+  // window managers: start-up messages stand alone.
+  if (parent && !parent->isVisible()) parent = nullptr;
   const bool error = kind == MessageKind::Error;
   QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(error ? kErrorCaption : kWarningCaption),
                   FromUtf8(text), QMessageBox::Ok, parent);

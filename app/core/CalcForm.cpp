@@ -105,10 +105,11 @@ AboutDialog BuildAboutDialog(const skin::AboutLayout& layout, const DirectBmp* p
 
 // ---- construction and shutdown ----
 
-TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions options)
+TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions options, sound::ButtonSounds* sounds)
     : port_(port),
       lock_(lock),
       options_(std::move(options)),
+      sounds_(sounds),
       skins_(*this, *this),
       calc_(*this),
       menus_(MenuModel::Create()) {
@@ -165,6 +166,10 @@ bool TCalcForm::FailStartUp(skin::MessageKind kind, std::string_view text) {
 }
 
 bool TCalcForm::RunStartUp() {
+  // Wakes the sound output before the first button sound; its failures show
+  // their own message and do not stop the start-up.
+  PlaySilentWave();
+
   // The program's own file first, then the archive file beside it.
   const skin::StartUp up = skins_.StartFromProgram(options_.programFile, options_.archiveName);
   if (!up.Ok()) {
@@ -360,7 +365,15 @@ void TCalcForm::Beep(BeepKind /*kind*/) { port_.StandardBeep(); }
 
 void TCalcForm::RepaintDisplay() { Compose(ToRect(skins_.Loader().Geometry().display)); }
 
-void TCalcForm::PlayButtonSound(int /*code*/, int /*n*/) {}
+void TCalcForm::PlayButtonSound(int code, int n) {
+  if (!sounds_ || code < 0 || code >= kButtonCount) return;
+  const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(code)];
+  sounds_->PlayButtonSound(code, n, {b.soundData, b.soundSize}, skins_.Loader().CurrentSlot(), settings_.soundMute);
+}
+
+void TCalcForm::PlaySilentWave() {
+  if (sounds_) sounds_->PlaySilentWave();
+}
 
 // ---- keys ----
 

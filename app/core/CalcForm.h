@@ -30,6 +30,7 @@
 #include "skin/SkinLoader.h"
 #include "skin/SkinPictureSet.h"
 #include "skin/SkinSession.h"
+#include "sound/ButtonSounds.h"
 
 namespace vistello::app {
 
@@ -111,9 +112,11 @@ inline constexpr std::uint32_t kPlainFace = 0xFFD8D8D8;  // opaque light grey, a
 class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::MessageSink {
  public:
   // Runs the start-up sequence; StartUpOk tells how it went. `lock` is the
-  // single-instance lock of the platform; `lockCreated` is set when this
-  // process took it (then the caller gives it up at the very end).
-  TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions options);
+  // single-instance lock of the platform; LockCreated tells whether this
+  // process took it (then the caller gives it up at the very end). `sounds`
+  // plays the button sounds and the priming; none: silent. It must outlive
+  // this object.
+  TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions options, sound::ButtonSounds* sounds = nullptr);
   ~TCalcForm() override;
   TCalcForm(const TCalcForm&) = delete;
   TCalcForm& operator=(const TCalcForm&) = delete;
@@ -199,6 +202,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   bool SoundMute() const override { return settings_.soundMute; }
 
   // The skin loader's side.
+  void PlaySilentWave() override;
   void SkinSelected(int slot) override;
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
 
@@ -215,6 +219,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   WindowPort& port_;
   skin::NamedLock& lock_;
   const ShellOptions options_;
+  sound::ButtonSounds* sounds_;
 
   skin::SkinSession skins_;
 

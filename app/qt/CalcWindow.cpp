@@ -26,6 +26,7 @@
 #include "app/qt/Accessible.h"
 #include "app/qt/JournalForm.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopSound.h"
 
 namespace vistello::app {
 namespace {
@@ -158,12 +159,19 @@ CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* par
       if (core_) core_->OnTimer(static_cast<TimerId>(i));
     });
   }
-  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
+  sound_ = std::make_unique<platform::DesktopSound>(this);
+  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
 }
 
 CalcWindow::~CalcWindow() {
   for (QTimer& t : timers_) t.stop();
   delete journal_;
+  core_.reset();
+  sound_.reset();
+}
+
+void CalcWindow::StopSound() {
+  if (sound_) sound_->Shutdown();
 }
 
 // ---- the window port ----
@@ -278,9 +286,7 @@ void CalcWindow::WarningBeep() { platform::ErrorBeep(); }
 void CalcWindow::StandardBeep() { platform::StandardBeep(); }
 
 void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
-  // A dialog owned by a window that is not mapped yet is never shown by some
-  // window managers: start-up messages stand alone.
-  platform::ShowMessage(isVisible() ? this : nullptr, kind == MessageKind::Warning ? platform::MessageKind::Warning : platform::MessageKind::Error,
+  platform::ShowMessage(this, kind == MessageKind::Warning ? platform::MessageKind::Warning : platform::MessageKind::Error,
                         text);
 }
 
@@ -372,6 +378,8 @@ void CalcWindow::TraceFirstFrame() {
 void CalcWindow::closeEvent(QCloseEvent* event) {
   for (QTimer& t : timers_) t.stop();
   if (core_) core_->Shutdown();
+  // A sound still playing must not hold the program up.
+  StopSound();
   event->accept();
 }
 

@@ -18,6 +18,9 @@ class QMenu;
 namespace vistello::app {
 class TJournalForm;
 }
+namespace vistello::platform {
+class DesktopSound;
+}
 
 namespace vistello::app {
 
@@ -29,6 +32,8 @@ class CalcWindow final : public QWidget, public WindowPort {
   ~CalcWindow() override;
 
   TCalcForm& Core() { return *core_; }
+  // Stops any sound at once; called when the window closes.
+  void StopSound();
   // The menu as it would pop up now, for tests; the caller owns it.
   QMenu* BuildMenu(MenuId menu, QWidget* parent);
   // Called after every popup opened, with the menu shown (tests look at it).
@@ -80,6 +85,8 @@ class CalcWindow final : public QWidget, public WindowPort {
   void TraceFirstFrame();
 
   std::array<QTimer, 2> timers_;
+  // Made before the core and gone after it: the core plays through it.
+  std::unique_ptr<platform::DesktopSound> sound_;
   TJournalForm* journal_ = nullptr;
   bool trace_ = false;
   bool framePresented_ = false;

@@ -651,10 +651,57 @@ def about(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+
+# ---- sound ----
+
+ALSA_NULL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sound", "alsa-null.conf")
+
+
+def sounds(s, args):
+    """With ALSA's null device as the output, presses play and log nothing, and Ctrl+Q ends the program
+    at once; a skin whose sounds are broken writes the debug log line."""
+    s.env["ALSA_CONFIG_PATH"] = os.path.abspath(ALSA_NULL)
+    program, window, g = start_shipped(s, args)
+    folder = os.path.join(s.tmp, "app")
+    log = os.path.join(folder, "DebugMes.Err")
+    buttons, _ = skin_buttons(args.skins, default_skins(args.skins)[0][0])
+    for name in ["1", "2", "add", "5", "equals"]:
+        s.click(*centre(g, buttons[name]), 1)
+    copied(s, "17")
+    time.sleep(0.5)
+    expect(not os.path.exists(log), "the debug log was written: " + (open(log, "rb").read().decode("utf-8", "replace")
+                                                                     if os.path.exists(log) else ""))
+    s.click(*centre(g, buttons["equals"]), 1)  # a sound is playing while the program is told to end
+    s.key("ctrl+q", window=window)
+    started = time.monotonic()
+    rc = program.wait_exit(LONG)
+    expect(rc == 0, f"the program ended with {rc}")
+    expect(time.monotonic() - started < 2.0, f"ending took {time.monotonic() - started:.1f} s")
+
+    # The same skins with every sound of the first skin broken.
+    broken = os.path.join(s.tmp, "skins")
+    shutil.copytree(args.skins, broken)
+    first = os.path.join(broken, default_skins(args.skins)[0][0], "sounds")
+    for name in os.listdir(first):
+        with open(os.path.join(first, name), "wb") as f:
+            f.write(b"not a wave at all")
+    path = os.path.join(folder, "Vistello")
+    brsc = os.path.join(os.path.dirname(os.path.abspath(args.shipped)), "brsc")
+    subprocess.run([brsc, "pack-skins", broken, path, "--append-to", os.path.abspath(args.program)], check=True,
+                   timeout=LONG, stdout=subprocess.DEVNULL)
+    program = s.start(path)
+    window = program.main_window()
+    s.click(*centre(g, buttons["1"]), 1)
+    text = wait_for("the debug log", lambda: os.path.exists(log) and open(log, "rb").read().decode("utf-8"))
+    expect("の再生に連続3回失敗しました\r\n" in text, f"the debug log says {text!r}")
+    copied(s, "1")
+    quit_with_ctrl_q(s, program, window)
+
+
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
-                                     about]}
+                                     about, sounds]}
 
 
 def main():
