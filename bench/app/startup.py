@@ -3,13 +3,16 @@
 translucent window built by the project, in the same run.
 
     bench/app/startup.py --build BUILD_DIR [--runs 21] [--layered]
+    bench/app/startup.py --build BUILD_DIR --sound [--runs 21]
 
 Measures, for each program, the time from starting the process to its first
 frame presented (the window is mapped by then; both programs report the
 moment on stderr with VISTELLO_TRACE set), and the program's resident memory
 (VmRSS) at that moment. The program runs with the default skins appended to
 itself (build/Vistello, as it ships). Prints medians and the ratio to the
-reference."""
+reference. With --sound the reference is the same program without a sound
+device, and the program runs with ALSA's null device as its output: the
+priming of the sound output must not delay the first frame."""
 
 import argparse
 import os
@@ -97,6 +100,7 @@ def main():
     ap.add_argument("--build", required=True, help="build folder holding Vistello and minimal_qt")
     ap.add_argument("--runs", type=int, default=21)
     ap.add_argument("--layered", action="store_true", help="run a compositing manager (xcompmgr)")
+    ap.add_argument("--sound", action="store_true", help="null PCM against no sound device")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     program = os.path.join(build, "Vistello")
@@ -124,28 +128,37 @@ def main():
             comp = subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(1.0)
 
+        # Each contender: a name, the program and its environment.
+        contenders = [("minimal_qt", minimal, env), ("Vistello", shipped, env)]
+        if args.sound:
+            here = os.path.dirname(os.path.abspath(__file__))
+            null_pcm = os.path.join(here, "..", "..", "tests", "sound", "alsa-null.conf")
+            no_device = os.path.join(tmp, "no-device.conf")
+            open(no_device, "w").close()  # names no default device at all
+            contenders = [("no device", shipped, dict(env, ALSA_CONFIG_PATH=no_device)),
+                          ("null PCM", shipped, dict(env, ALSA_CONFIG_PATH=os.path.abspath(null_pcm)))]
         # Warm the page cache and the font cache first.
         for _ in range(3):
-            one_run(minimal, env)
-            one_run(shipped, env)
-        results = {"minimal_qt": [], "Vistello": []}
+            for _, path, e in contenders:
+                one_run(path, e)
+        results = {name: [] for name, _, _ in contenders}
         for i in range(args.runs):
-            order = [("minimal_qt", minimal), ("Vistello", shipped)]
+            order = list(contenders)
             if i % 2:
                 order.reverse()
-            for name, path in order:
-                results[name].append(one_run(path, env))
+            for name, path, e in order:
+                results[name].append(one_run(path, e))
 
         med = {}
         for name, runs in results.items():
             times = [t for t, _ in runs]
             rss = [r for _, r in runs]
             med[name] = statistics.median(times)
-            print(f"{name:11s} first frame: median {statistics.median(times):6.1f} ms  "
+            print(f"{name:12s} first frame: median {statistics.median(times):6.1f} ms  "
                   f"min {min(times):6.1f}  max {max(times):6.1f}   VmRSS median {statistics.median(rss) / 1024:5.1f} MiB"
                   f"  ({args.runs} runs)")
-        print(f"ratio Vistello / minimal_qt: {med['Vistello'] / med['minimal_qt']:.2f}"
-              f"  ({'layered' if args.layered else 'region'} mode)")
+        (ref, _, _), (mine, _, _) = contenders
+        print(f"ratio {mine} / {ref}: {med[mine] / med[ref]:.2f}  ({'layered' if args.layered else 'region'} mode)")
     finally:
         for p in (comp, xvfb):
             if p and p.poll() is None:
