@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libasound2-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick openbox
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
