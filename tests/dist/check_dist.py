@@ -4,7 +4,9 @@
     check_dist.py install --build BUILD --source SOURCE --prefix DIR
         installs BUILD into DIR (emptied first) and checks the tree
     check_dist.py deb --build BUILD --source SOURCE --out DIR
-        packages BUILD into DIR (emptied first) and checks the package"""
+        packages BUILD into DIR (emptied first) and checks the package
+    check_dist.py readme --source SOURCE
+        the README shows the keys table of scripts/keys-table.py and a picture per default skin"""
 
 import argparse
 import configparser
@@ -179,10 +181,19 @@ def deb(args):
         expect(not missing, f"bin/{name} links libraries of {sorted(missing)}, not in Depends: {field('Depends')}")
 
 
+def readme(args):
+    with open(os.path.join(args.source, "README.md"), encoding="utf-8") as f:
+        text = f.read()
+    table = run([sys.executable, os.path.join(args.source, "scripts", "keys-table.py"), os.path.join(args.source, "skins")])
+    expect(table in text, f"README.md does not hold the keys table; scripts/keys-table.py prints:\n{table}")
+    for folder in default_skin_folders(args.source):
+        expect(f"(docs/{folder}.png)" in text, f"README.md shows no docs/{folder}.png")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=["install", "deb"])
-    parser.add_argument("--build", required=True)
+    parser.add_argument("what", choices=["install", "deb", "readme"])
+    parser.add_argument("--build")
     parser.add_argument("--source", required=True)
     parser.add_argument("--prefix")
     parser.add_argument("--out")
@@ -191,7 +202,7 @@ def main():
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
     try:
-        {"install": install, "deb": deb}[args.what](args)
+        {"install": install, "deb": deb, "readme": readme}[args.what](args)
     except Failure as e:
         print(f"{args.what}: FAILED: {e}")
         return 1
