@@ -114,7 +114,7 @@ def check_tree(build, source, root, bindir="bin", share="share"):
 
 def install(args):
     fresh(args.prefix)
-    run(["cmake", "--install", args.build, "--prefix", args.prefix])
+    run([args.cmake, "--install", args.build, "--prefix", args.prefix])
     check_tree(args.build, args.source, args.prefix)
     # An ordinary install is the build's program byte for byte.
     with open(os.path.join(args.build, "Vistello"), "rb") as a, open(os.path.join(args.prefix, "bin", "vistello"), "rb") as b:
@@ -149,7 +149,7 @@ def library_packages(elf):
 
 def deb(args):
     fresh(args.out)
-    run(["cpack", "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"), "-B", args.out],
+    run([args.cpack, "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"), "-B", args.out],
         cwd=args.build)
     packages = [f for f in os.listdir(args.out) if f.endswith(".deb")]
     expect(len(packages) == 1, f"cpack made {packages}")
@@ -197,6 +197,8 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--prefix")
     parser.add_argument("--out")
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--cpack", default="cpack")
     args = parser.parse_args()
     for name in ("build", "source", "prefix", "out"):
         if getattr(args, name):

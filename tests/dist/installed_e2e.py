@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The installed program under a virtual X server, installed read-only.
 
-    installed_e2e.py --build BUILD --skins SKINS --work DIR
+    installed_e2e.py --build BUILD --skins SKINS --work DIR [--cmake CMAKE]
 
 Installs BUILD (stripped, as the package is) into a prefix the user running
 the program cannot write: as root the program runs as user nobody (root
@@ -64,7 +64,7 @@ def opaque_button_pixel(args, folder, buttons, g):
 
 def scenario(s, args):
     prefix = os.path.join(s.tmp, "prefix")
-    subprocess.run(["cmake", "--install", args.build, "--prefix", prefix, "--strip"], check=True,
+    subprocess.run([args.cmake, "--install", args.build, "--prefix", prefix, "--strip"], check=True,
                    stdout=subprocess.DEVNULL, timeout=120)
     program = os.path.join(prefix, "bin", "vistello")
     entry = configparser.ConfigParser(interpolation=None)
@@ -128,6 +128,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--skins", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--cmake", default="cmake")
     args = parser.parse_args()
     session = None
     try:
