@@ -258,12 +258,14 @@ void ReadSettings(const SettingsStore& store, const SettingsFeatures& features, 
     st.minus = store.ReadBool(kCalculator, "minus", false);
     for (std::size_t i = 0; i < kMemKeys.size(); ++i) st.memVal[i] = ReadExtended(store, kMemKeys[i]);
   } catch (const SettingsError&) {
-    // The keys after the failing one keep their values.
+    // Dropped on purpose: a value too long for its field ends the reading, and
+    // the keys after it keep their start-up values.
   }
   if (features.journalEnabled) {
     try {
       calc.GetJournal().Restore(JournalLines(store.ReadBinary(kData, "journalData")));
     } catch (const SettingsError&) {
+      // Dropped on purpose: the journal then starts empty; the other settings stand.
     }
   }
 }
@@ -291,11 +293,13 @@ void WriteSettings(SettingsStore& store, const SettingsFeatures& features, const
     store.WriteBool(kCalculator, "minus", st.minus);
     for (std::size_t i = 0; i < kMemKeys.size(); ++i) WriteExtended(store, kMemKeys[i], st.memVal[i]);
   } catch (const SettingsError&) {
+    // Dropped on purpose: only a store that is not open refuses, and then there is nothing to write to.
   }
   if (features.journalEnabled) {
     try {
       store.WriteBinary(kData, "journalData", std::string_view(JournalText(calc.GetJournal().Lines())));
     } catch (const SettingsError&) {
+      // Dropped on purpose, as above.
     }
   }
 }
@@ -304,6 +308,8 @@ bool LoadSettings(const SettingsPlaces& places, const SettingsFeatures& features
                   Calculator& calc) {
   const std::string path = places.ReadPath();
   SettingsStore store;
+  // A missing, unreadable or oversized file counts as no settings on purpose:
+  // start-up goes on with the defaults.
   if (path.empty() || store.Open(path) != platform::ReadStatus::Ok) {
     settings.formLeft = kNoSavedPosition;
     settings.formTop = kNoSavedPosition;
@@ -311,7 +317,7 @@ bool LoadSettings(const SettingsPlaces& places, const SettingsFeatures& features
     return false;
   }
   ReadSettings(store, features, settings, calc);
-  store.Close();
+  store.Close();  // its result is dropped on purpose: reading writes nothing, so closing saves nothing
   return true;
 }
 
@@ -320,7 +326,8 @@ bool SaveSettings(const SettingsPlaces& places, const SettingsFeatures& features
   const std::string path = places.WritePath();
   if (path.empty()) return false;
   SettingsStore store;
-  // A file that cannot be read is replaced whole; its other lines are lost with it.
+  // The read status is dropped on purpose: a file that cannot be read is
+  // replaced whole, and its other lines are lost with it.
   store.Open(path);
   WriteSettings(store, features, settings, calc);
   return store.Close();

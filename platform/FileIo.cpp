@@ -95,7 +95,10 @@ std::string FileNameOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::string& out) {
+namespace {
+
+template <typename Buffer>
+ReadStatus ReadInto(const std::string& path, std::size_t maxSize, Buffer& out) {
   out.clear();
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
@@ -117,7 +120,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::stri
       }
       out.resize(std::min(maxSize, out.size() + 4096));
     }
-    const ssize_t n = ::read(fd.Get(), out.data() + used, out.size() - used);
+    const ssize_t n = ::read(fd.Get(), reinterpret_cast<char*>(out.data()) + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       out.clear();
@@ -128,6 +131,16 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::stri
   }
   out.resize(used);
   return ReadStatus::Ok;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::string& out) {
+  return ReadInto(path, maxSize, out);
+}
+
+ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<std::uint8_t>& out) {
+  return ReadInto(path, maxSize, out);
 }
 
 bool CanReplaceFile(const std::string& path) {
@@ -144,7 +157,7 @@ bool CanReplaceFile(const std::string& path) {
   return ::stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::optional<std::uint32_t> permissions) {
   static std::atomic<unsigned> counter{0};
   const std::string target = ResolveTarget(path);
   const std::string dir = DirectoryOf(target);
@@ -166,8 +179,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (!fd) return false;
 
   bool ok = true;
-  if (hadFile) {
+  if (permissions) {
+    ok = ::fchmod(fd.Get(), static_cast<mode_t>(*permissions & 07777)) == 0;
+  } else if (hadFile) {
     ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
+  }
+  if (hadFile) {
     // Keeping the owner only works with the right to do so; a file of our own needs nothing.
     if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
       (void)!::fchown(fd.Get(), old.st_uid, old.st_gid);

@@ -12,18 +12,6 @@ namespace vistello {
 
 namespace {
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint64_t Le64(const std::uint8_t* p) { return Le32(p) | std::uint64_t{Le32(p + 4)} << 32; }
-
-std::string& ProgramFileStore() {
-  static std::string path;
-  return path;
-}
-
 // Seeks the archive's file; false when the file refuses the position.
 bool SeekFile(ResArchive& archive, std::int64_t position) {
   if (position < 0) return false;
@@ -45,41 +33,39 @@ std::int64_t ReadFile(ResArchive& archive, void* buffer, std::int64_t count) {
   }
 }
 
-std::string ResolvePath(const std::string& path) {
-  if (path.empty()) return ProgramFile();
+std::string ResolvePath(const std::string& path, const std::string& programFile) {
+  if (path.empty()) return programFile;
   const std::filesystem::path p(path);
-  if (!p.has_parent_path()) {
-    const std::filesystem::path program(ProgramFile());
-    if (program.empty()) return path;
-    return (program.parent_path() / p).string();
+  if (!p.has_parent_path() && !programFile.empty()) {
+    return (std::filesystem::path(programFile).parent_path() / p).string();
   }
   return path;
 }
 
 DirEntry ParseDirEntry(const std::uint8_t* p) {
   DirEntry e;
-  e.id = Le32(p);
-  e.offset = static_cast<std::int64_t>(Le64(p + 4));
-  e.storedSize = Le32(p + 12) | std::uint64_t{Le16(p + 16)} << 32;
+  e.id = LoadU32(p);
+  e.offset = static_cast<std::int64_t>(LoadU64(p + 4));
+  e.storedSize = LoadU32(p + 12) | std::uint64_t{LoadU16(p + 16)} << 32;
   e.flags = p[18];
-  e.prefixSize = Le16(p + 20);
+  e.prefixSize = LoadU16(p + 20);
   e.subChunkCount = p[22];
   e.tailSize = p[23];
   return e;
 }
 
 // OpenArchive past the point where the file is open; every failure closes it.
-int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uint32_t expectedMagic) {
+ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uint32_t expectedMagic) {
   const std::int64_t trailerPos = a.file->pubseekoff(0, std::ios_base::end, std::ios_base::in) - kTrailerSize;
   if (trailerPos < 56) return kStatusBadArchive;
   std::uint8_t trailer[kTrailerSize];
   if (!SeekFile(a, trailerPos) || ReadFile(a, trailer, kTrailerSize) != kTrailerSize) return kStatusShortRead;
-  const std::uint32_t keySeed = Le32(trailer + 20);
-  const std::uint32_t checkWord = Le32(trailer + 40);
+  const std::uint32_t keySeed = LoadU32(trailer + 20);
+  const std::uint32_t checkWord = LoadU32(trailer + 40);
   const std::uint8_t layout = trailer[46];
-  std::uint32_t ownerTag = Le32(trailer + 48);
-  std::uint32_t magic = Le32(trailer + 52);
-  const std::uint64_t dirSize = Le64(trailer + 56);
+  std::uint32_t ownerTag = LoadU32(trailer + 48);
+  std::uint32_t magic = LoadU32(trailer + 52);
+  const std::uint64_t dirSize = LoadU64(trailer + 56);
 
   if (static_cast<std::uint64_t>(trailerPos) < dirSize) return kStatusBadArchive;
   const std::int64_t dirPos = trailerPos - static_cast<std::int64_t>(dirSize) - kDirectoryHeaderSize;
@@ -102,8 +88,8 @@ int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uin
     return kStatusShortRead;
   }
   if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, dir.get(), kDirectoryHeaderSize, dir.get());
-  const std::uint64_t dataSize = Le64(dir.get() + 8);
-  const std::uint32_t typeCount = Le32(dir.get() + 16);
+  const std::uint64_t dataSize = LoadU64(dir.get() + 8);
+  const std::uint32_t typeCount = LoadU32(dir.get() + 16);
 
   if (dataSize > static_cast<std::uint64_t>(dirPos)) return kStatusBadArchive;
   const std::int64_t dataStart = dirPos - static_cast<std::int64_t>(dataSize);
@@ -114,7 +100,7 @@ int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uin
   if (!SeekFile(a, dataStart - kArchiveHeaderSize) || ReadFile(a, header, kArchiveHeaderSize) != kArchiveHeaderSize) {
     return kStatusShortRead;
   }
-  const std::uint32_t h0 = Le32(header), h8 = Le32(header + 8), h16 = Le32(header + 16), h24 = Le32(header + 24);
+  const std::uint32_t h0 = LoadU32(header), h8 = LoadU32(header + 8), h16 = LoadU32(header + 16), h24 = LoadU32(header + 24);
   if (checkWord != 0) {
     magic ^= h8 ^ h24;
     ownerTag ^= h16 ^ h0;
@@ -139,11 +125,11 @@ int OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, std::uin
     for (std::uint32_t i = 0; i < typeCount; ++i) {
       std::uint8_t* record = body + std::size_t{i} * kTypeRecordSize;
       if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, record, kTypeRecordSize, record);
-      const std::uint32_t entryCount = Le32(record + 4);
+      const std::uint32_t entryCount = LoadU32(record + 4);
       const std::uint64_t tableSize = std::uint64_t{entryCount} * kDirEntrySize;
       if (tableSize > dirSize - used) return kStatusBadArchive;
       if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, table, static_cast<std::int64_t>(tableSize), table);
-      types[i].fourcc = Le32(record);
+      types[i].fourcc = LoadU32(record);
       types[i].entryCount = entryCount;
       types[i].firstEntry = static_cast<std::uint32_t>(entries.size());
       for (std::uint32_t e = 0; e < entryCount; ++e) {
@@ -205,24 +191,11 @@ void Decrypt(ResArchive& a, std::uint8_t* data, std::uint64_t position, std::uin
 ResArchive::ResArchive() = default;
 ResArchive::~ResArchive() = default;
 
-void SetProgramFile(const std::string& programPath) { ProgramFileStore() = programPath; }
-
-const std::string& ProgramFile() {
-  std::string& stored = ProgramFileStore();
-#if defined(__linux__)
-  if (stored.empty()) {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) stored = self.string();
-  }
-#endif
-  return stored;
-}
-
-int OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expectedTag,
-                std::uint32_t expectedMagic) {
-  const bool programFile = path.empty();
-  const std::string resolved = ResolvePath(path);
+ResStatus OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expectedTag,
+                      std::uint32_t expectedMagic, const std::string& programFile) {
+  // The program's own file only ever carries an appended archive.
+  const bool appended = path.empty();
+  const std::string resolved = ResolvePath(path, programFile);
   std::error_code ec;
   if (resolved.empty() || !std::filesystem::exists(resolved, ec)) return kStatusNoFile;
   CloseArchive(archive);
@@ -230,7 +203,7 @@ int OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expe
   auto file = std::make_unique<std::filebuf>();
   if (!file->open(resolved, std::ios_base::in | std::ios_base::binary)) return kStatusNotOpen;
   archive.file = std::move(file);
-  const int status = OpenOpened(archive, programFile, expectedTag, expectedMagic);
+  const ResStatus status = OpenOpened(archive, appended, expectedTag, expectedMagic);
   if (status != kStatusOk) {
     CloseArchive(archive);
     return status;
@@ -253,9 +226,9 @@ void CloseArchive(ResArchive& archive) {
   archive.path.clear();
 }
 
-int ReleaseArchive(ResArchive& archive) {
+ResStatus ReleaseArchive(ResArchive& archive) {
   CloseArchive(archive);
-  return 0;
+  return kStatusOk;
 }
 
 int FindType(const ResArchive& archive, std::uint32_t fourcc) {
@@ -344,12 +317,12 @@ std::unique_ptr<std::uint8_t[]> LoadEntry(ResArchive& archive, int typeIndex, in
   return buffer;
 }
 
-int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag) {
+ResStatus ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag) {
   return ReadSubChunk(archive, typeIndex, entryIndex, buffer, tag, nullptr);
 }
 
-int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag,
-                 std::uint32_t* dataLength) {
+ResStatus ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag,
+                       std::uint32_t* dataLength) {
   if (!archive.open) return kStatusNotOpen;
   if (buffer == nullptr) return kStatusBadArgument;
   const DirEntry* entry = nullptr;
@@ -371,7 +344,7 @@ int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffe
     const std::uint8_t length = header[4];
     const std::uint8_t pad = header[5];
     if (at + length > areaSize) return kStatusNoSubChunk;
-    if (Le32(header) == tag) {
+    if (LoadU32(header) == tag) {
       const std::int64_t n = ReadFile(archive, buffer, length);
       if (n < 0) return kStatusFileError;
       if (n != length) return kStatusShortRead;
@@ -384,7 +357,7 @@ int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffe
   return kStatusNoSubChunk;
 }
 
-int ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vector<std::uint32_t>& tags) {
+ResStatus ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vector<std::uint32_t>& tags) {
   tags.clear();
   if (!archive.open) return kStatusNotOpen;
   const DirEntry* entry = nullptr;
@@ -399,7 +372,7 @@ int ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vecto
     if (ReadFile(archive, header, kSubChunkHeaderSize) != kSubChunkHeaderSize) return kStatusShortRead;
     at += kSubChunkHeaderSize;
     if (at + header[4] > entry->prefixSize) break;
-    tags.push_back(Le32(header));
+    tags.push_back(LoadU32(header));
     at += header[4] + header[5];
   }
   return kStatusOk;
@@ -459,43 +432,6 @@ std::int32_t ReadCursor(ResArchive& archive, EntryCursor& cursor, void* buffer, 
     remaining -= piece;
   }
   return static_cast<std::int32_t>(total);
-}
-
-int StatusOf(std::int64_t result) {
-  switch (result) {
-    case 0: return kStatusOk;
-    case kResultNotFound: return kStatusNotFound;
-    case kResultNotOpen: return kStatusNotOpen;
-    case kResultTypeRange: return kStatusTypeRange;
-    case kResultEntryRange: return kStatusEntryRange;
-    case kResultBadOffset: return kStatusBadArgument;
-    case kResultShortRead: return kStatusShortRead;
-    case kResultNegativeSize: return kStatusEntrySize;
-    case kResultFileError: return kStatusFileError;
-    case kResultFileNotOpen: return kStatusNoSubChunk;
-    case kResultSeekOutside: return kStatusFailure;
-    default: return result < 0 ? kStatusFailure : kStatusOk;
-  }
-}
-
-const char* StatusText(int status) {
-  switch (status) {
-    case kStatusOk: return "success";
-    case kStatusFailure: return "failure";
-    case kStatusBadArgument: return "bad argument";
-    case kStatusNoFile: return "the archive file does not exist";
-    case kStatusBadArchive: return "not a valid archive";
-    case kStatusNoMemory: return "out of memory";
-    case kStatusShortRead: return "a read returned fewer bytes than asked";
-    case kStatusNotOpen: return "archive not open, or the file cannot be opened";
-    case kStatusTypeRange: return "type index out of range";
-    case kStatusEntryRange: return "entry index out of range";
-    case kStatusNotFound: return "not found";
-    case kStatusEntrySize: return "entry size invalid";
-    case kStatusNoSubChunk: return "no such sub-chunk";
-    case kStatusFileError: return "file access raised an error";
-    default: return "unknown status";
-  }
 }
 
 }  // namespace vistello

@@ -8,8 +8,10 @@
 // 1 the first 1024 bytes, 2 every chunk k with (k AND periodMask) = 0, 3 all).
 // An entry is [sub-chunk area: prefixSize][content][tail: tailSize].
 //
-// Failures come back as status codes (kStatus...) or negative results
-// (kResult...); StatusOf maps the latter onto the former. Nothing is shown.
+// Failures come back as statuses (ResStatus) or negative results (ResResult,
+// in place of an index or a size); StatusOf maps the latter onto the former.
+// Nothing is shown. The reader keeps no state outside its ResArchive: where
+// the program's own file is, the caller says.
 //
 // One archive shares one file position between all its reads: SeekCursor (or
 // ReadEntryContent) positions the file for a cursor, and ReadCursor continues
@@ -23,47 +25,11 @@
 #include <vector>
 
 #include "resutil/Aes.h"
+#include "resutil/Bytes.h"
 #include "resutil/LzssCodec.h"
+#include "resutil/ResStatus.h"
 
 namespace vistello {
-
-// Status codes: results of OpenArchive and ReadSubChunk, and lastError.
-enum ResStatus : int {
-  kStatusOk = 0,
-  kStatusFailure = 1,
-  kStatusBadArgument = 2,
-  kStatusNoFile = 4,
-  kStatusBadArchive = 5,
-  kStatusNoMemory = 6,
-  kStatusShortRead = 8,
-  kStatusNotOpen = 10,
-  kStatusTypeRange = 14,
-  kStatusEntryRange = 15,
-  kStatusNotFound = 16,
-  kStatusEntrySize = 17,
-  kStatusNoSubChunk = 18,
-  kStatusFileError = 20,
-};
-
-// Negative results of the look-up and content operations.
-enum ResResult : int {
-  kResultNotFound = -1,      // also a failed read, or a seek that failed
-  kResultNotOpen = -2,
-  kResultTypeRange = -3,
-  kResultEntryRange = -4,
-  kResultBadOffset = -5,
-  kResultShortRead = -6,
-  kResultNegativeSize = -7,  // prefixSize + tailSize exceed storedSize
-  kResultFileError = -8,
-  kResultFileNotOpen = -9,
-  kResultSeekOutside = -10,
-};
-
-// Type tags: four ASCII letters, first letter in the low byte.
-constexpr std::uint32_t FourCC(const char (&s)[5]) {
-  return std::uint32_t{static_cast<std::uint8_t>(s[0])} | std::uint32_t{static_cast<std::uint8_t>(s[1])} << 8 |
-         std::uint32_t{static_cast<std::uint8_t>(s[2])} << 16 | std::uint32_t{static_cast<std::uint8_t>(s[3])} << 24;
-}
 
 constexpr std::uint32_t kArchiveMagic = 0x8CB9AFB2;
 constexpr std::uint32_t kArchiveOwnerTag = 0;
@@ -115,7 +81,7 @@ struct ResArchive {
   ResArchive& operator=(const ResArchive&) = delete;
 
   std::uint32_t keySeed = 0;      // the trailer's seed after a successful open; 0: no decryption
-  int lastError = kStatusOk;      // status of the last failed look-up or load
+  ResStatus lastError = kStatusOk;  // status of the last failed look-up or load
   std::int64_t dataStart = 0;     // file position of the data area
   std::uint32_t ownerTag = 0;     // trailer values after unscrambling
   std::uint32_t magic = 0;
@@ -134,34 +100,34 @@ struct ResArchive {
   std::unique_ptr<std::filebuf> file;
 };
 
-// Where "" and bare file names point: the program's own file and its folder.
-// The program sets this at start-up; until then it is empty on systems where
-// the reader cannot find out by itself.
-void SetProgramFile(const std::string& programPath);
-const std::string& ProgramFile();
-
-// 0, or 4 (no such file), 5 (not a valid archive), 6 (memory), 8 (short read),
-// 10 (cannot open). Path "" opens the program's own file (an appended archive);
-// a bare file name is looked for beside the program; other paths are used as
-// given. An open archive is closed once the new file is known to exist.
-int OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expectedTag,
-                std::uint32_t expectedMagic);
+// Opens the archive in `path` and reads its directory. "" opens `programFile`,
+// the program's own file with its appended archive; a bare file name is looked
+// for beside `programFile`; other paths are used as given. Without a program
+// file, "" names no file and bare names are taken from the working folder.
+// Returns kStatusOk, or kStatusNoFile, kStatusBadArchive, kStatusNoMemory,
+// kStatusShortRead, kStatusNotOpen (the file does not open). An open archive
+// is closed once the new file is known to exist.
+ResStatus OpenArchive(ResArchive& archive, const std::string& path, std::uint32_t expectedTag,
+                      std::uint32_t expectedMagic, const std::string& programFile = {});
 void CloseArchive(ResArchive& archive);
-int ReleaseArchive(ResArchive& archive);  // CloseArchive; returns 0
+ResStatus ReleaseArchive(ResArchive& archive);  // CloseArchive; returns kStatusOk
 
-// Index of the first type with this tag; -1 not found, -2 not open.
+// Index of the first type with this tag; kResultNotFound, kResultNotOpen.
 int FindType(const ResArchive& archive, std::uint32_t fourcc);
-// Index within the type of its first entry with this id; -1, -2, -3.
+// Index within the type of its first entry with this id; kResultNotFound,
+// kResultNotOpen, kResultTypeRange.
 int FindEntry(const ResArchive& archive, int typeIndex, std::uint32_t id);
-// Content size (may be negative for a malformed entry, as -7 says); or -2, -3, -4.
+// Content size (negative for a malformed entry: kResultNegativeSize), or
+// kResultNotOpen, kResultTypeRange, kResultEntryRange.
 std::int64_t EntryContentSize(const ResArchive& archive, int typeIndex, int entryIndex);
 // The entry inside the directory, valid until the archive closes; null with
-// lastError set (10, 14, 15) otherwise.
+// lastError set (kStatusNotOpen, kStatusTypeRange, kStatusEntryRange) otherwise.
 const DirEntry* GetEntry(ResArchive& archive, int typeIndex, int entryIndex);
 
 // Reads content from `contentOffset`, decrypted. Null buffer: returns the content
 // size. Length 0, or one reaching past the content, reads to its end. Returns the
-// bytes read, or -2, -3, -4, -5 (bad offset), -6 (short read), -7, -8.
+// bytes read, or kResultNotOpen, kResultTypeRange, kResultEntryRange,
+// kResultBadOffset, kResultShortRead, kResultNegativeSize, kResultFileError.
 std::int64_t ReadEntryContent(ResArchive& archive, int typeIndex, int entryIndex,
                               std::int64_t contentOffset, void* buffer, std::int64_t length);
 
@@ -170,27 +136,26 @@ std::int64_t ReadEntryContent(ResArchive& archive, int typeIndex, int entryIndex
 std::unique_ptr<std::uint8_t[]> LoadEntry(ResArchive& archive, int typeIndex, int entryIndex);
 
 // Copies the data of the entry's sub-chunk `tag` (at most 255 bytes; nothing is
-// appended) into `buffer`. 0, or 2, 8, 10, 14, 15, 18 (no such sub-chunk), 20.
-int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag);
+// appended) into `buffer`. kStatusOk, or kStatusBadArgument, kStatusShortRead,
+// kStatusNotOpen, kStatusTypeRange, kStatusEntryRange, kStatusNoSubChunk (no
+// such sub-chunk), kStatusFileError.
+ResStatus ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag);
 // The same, also telling how many bytes were copied.
-int ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag,
-                 std::uint32_t* dataLength);
+ResStatus ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void* buffer, std::uint32_t tag,
+                       std::uint32_t* dataLength);
 
-// Tags of the entry's sub-chunks in stored order (for tools). 0, or the codes of
-// ReadSubChunk; a sub-chunk reaching past the sub-chunk area ends the list.
-int ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vector<std::uint32_t>& tags);
+// Tags of the entry's sub-chunks in stored order (for tools). kStatusOk, or the
+// statuses of ReadSubChunk; a sub-chunk reaching past the sub-chunk area ends the list.
+ResStatus ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std::vector<std::uint32_t>& tags);
 
 // Positions the file (and the cursor) at content offset `contentOffset`. Returns
-// the absolute file position, or -9 (not open), -7, -10 (outside the content),
-// -1 (the seek failed; position then 0).
+// the absolute file position, or kResultFileNotOpen, kResultNegativeSize,
+// kResultSeekOutside (outside the content), kResultNotFound (the seek failed;
+// position then 0).
 std::int64_t SeekCursor(ResArchive& archive, EntryCursor& cursor, std::int64_t contentOffset);
 // Reads up to `count` bytes at the file's current position, which must be the
 // cursor's (see above), decrypting as the entry's mode says. Never reads past
 // the end of the content. Returns the bytes read, or -1.
 std::int32_t ReadCursor(ResArchive& archive, EntryCursor& cursor, void* buffer, std::uint32_t count);
-
-int StatusOf(std::int64_t result);
-// A short English description of a status code, for tools.
-const char* StatusText(int status);
 
 }  // namespace vistello

@@ -2,13 +2,16 @@
 
 namespace vistello::skin {
 
-int ArchiveSource::Open(const std::string& path) {
-  const int status = OpenArchive(archive_, path, tag_, magic_);
-  if (status == 0) path_ = path;
+ResStatus ArchiveSource::Open(const std::string& path, const std::string& programFile) {
+  const ResStatus status = OpenArchive(archive_, path, tag_, magic_, programFile);
+  if (status == kStatusOk) {
+    path_ = path;
+    programFile_ = programFile;
+  }
   return status;
 }
 
-int ArchiveSource::Reopen() { return OpenArchive(archive_, path_, tag_, magic_); }
+ResStatus ArchiveSource::Reopen() { return OpenArchive(archive_, path_, tag_, magic_, programFile_); }
 
 void ArchiveSource::Release() { ReleaseArchive(archive_); }
 
@@ -27,7 +30,8 @@ std::int64_t ArchiveSource::ReadEntryContent(int typeIndex, int entryIndex, std:
   return vistello::ReadEntryContent(archive_, typeIndex, entryIndex, offset, buffer, length);
 }
 
-int ArchiveSource::ReadSubChunk(int typeIndex, int entryIndex, std::array<std::uint8_t, 256>& buffer, std::uint32_t tag) {
+ResStatus ArchiveSource::ReadSubChunk(int typeIndex, int entryIndex, std::array<std::uint8_t, 256>& buffer,
+                                      std::uint32_t tag) {
   return vistello::ReadSubChunk(archive_, typeIndex, entryIndex, buffer.data(), tag);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "resutil/Bytes.h"
 #include "resutil/ResStreams.h"
 
 namespace vistello::skin {
@@ -23,12 +24,6 @@ constexpr int kFormat32 = DirectBmp::kFormat32;
 constexpr long kJpegMemoryLimit = 256L << 20;
 // LZSS turns 17 input bytes (a flag and eight 2-byte matches) into at most 144.
 constexpr std::int64_t kMaxExpansion = 9;
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 // Format code of a picture kept at its stored depth; 0 when there is none.
 int FormatOfDepth(int depth) {
@@ -130,7 +125,7 @@ bool MakePlan(ResArchive& archive, EntryCursor& cursor, const GraphicHeader& h, 
   if (plan.Converting() ? h.stride > plan.targetStride : h.stride != plan.targetStride) return false;
   std::uint8_t length[4];
   if (!ReadExact(archive, cursor, length, 4)) return false;
-  plan.packedLength = U32(length);
+  plan.packedLength = LoadU32(length);
   return plan.packedLength <= dataSize - 4 && plan.StoredBytes() <= kMaxExpansion * plan.packedLength;
 }
 
@@ -326,10 +321,10 @@ bool Fill(ResArchive& archive, EntryCursor& cursor, const Plan& plan, DirectBmp&
 GraphicHeader ParseGraphicHeader(std::span<const std::uint8_t, kGraphicHeaderSize> b) {
   GraphicHeader h;
   h.depth = b[0];
-  h.paletteCount = U16(&b[2]);
-  h.stride = static_cast<std::int32_t>(U32(&b[4]));
-  h.width = U16(&b[8]);
-  h.height = U16(&b[10]);
+  h.paletteCount = LoadU16(&b[2]);
+  h.stride = static_cast<std::int32_t>(LoadU32(&b[4]));
+  h.width = LoadU16(&b[8]);
+  h.height = LoadU16(&b[10]);
   h.kind = b[12];
   return h;
 }
@@ -352,13 +347,13 @@ bool ExpandRowTo32(int depth, const std::uint8_t* in, std::uint8_t* out, int wid
       return true;
     case 15:
       for (int x = 0; x < width; ++x) {
-        const unsigned v = U16(in + 2 * x);
+        const unsigned v = LoadU16(in + 2 * x);
         PutPixel(out + 4 * x, Widen5(v & 31), Widen5((v >> 5) & 31), Widen5((v >> 10) & 31));
       }
       return true;
     case 16:
       for (int x = 0; x < width; ++x) {
-        const unsigned v = U16(in + 2 * x);
+        const unsigned v = LoadU16(in + 2 * x);
         PutPixel(out + 4 * x, Widen5(v & 31), Widen6((v >> 5) & 63), Widen5(v >> 11));
       }
       return true;

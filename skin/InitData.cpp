@@ -116,7 +116,7 @@ InitCheck LoadInitData(SkinArchive& archive, InitData& out, std::vector<Catalogu
     if (d.skinIds[i] == 0) return InitCheck::BadInitData;
     // The whole buffer starts zeroed, so a name stored without its zero still ends inside it.
     std::array<std::uint8_t, 256> name{};
-    int status = 1;
+    ResStatus status = kStatusNotFound;
     const int skinType = archive.FindType(kTypeSkin);
     const int skinEntry = skinType < 0 ? -1 : archive.FindEntry(skinType, d.skinIds[i]);
     if (skinEntry >= 0) status = archive.ReadSubChunk(skinType, skinEntry, name, kTagName);

@@ -1,25 +1,23 @@
 // What the skin code needs of the resource archive reader, as an interface so
-// that the loader is tested over in-memory fixtures and later driven by the
-// real reader through a thin adapter. Results follow the reader's conventions:
-// indices and sizes are non-negative on success, negative on failure; status
-// codes are 0 on success.
+// that the loader is tested over in-memory fixtures and driven by the real
+// reader through a thin adapter (ArchiveSource). Results follow the reader's
+// conventions: indices and sizes are non-negative on success, a ResResult on
+// failure; statuses are ResStatus values.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace vistello::skin {
+#include "resutil/ResStatus.h"
 
-// Status codes of sub-chunk reads that the catalogue distinguishes.
-inline constexpr int kStatusOk = 0;
-inline constexpr int kStatusNoSubChunk = 18;
+namespace vistello::skin {
 
 class SkinArchive {
  public:
   virtual ~SkinArchive() = default;
 
-  // Opens the archive again from the path and magic that start-up used. 0 on success.
-  virtual int Reopen() = 0;
+  // Opens the archive again from where start-up opened it. kStatusOk on success.
+  virtual ResStatus Reopen() = 0;
   // Ends a loading pass (closes the file, frees the directory).
   virtual void Release() = 0;
 
@@ -31,9 +29,10 @@ class SkinArchive {
   // writes more than `length` bytes.
   virtual std::int64_t ReadEntryContent(int typeIndex, int entryIndex, std::int64_t offset,
                                         std::uint8_t* buffer, std::int64_t length) = 0;
-  // Copies the data of sub-chunk `tag` (at most 255 bytes) to the start of `buffer`.
-  virtual int ReadSubChunk(int typeIndex, int entryIndex, std::array<std::uint8_t, 256>& buffer,
-                           std::uint32_t tag) = 0;
+  // Copies the data of sub-chunk `tag` (at most 255 bytes) to the start of
+  // `buffer`; kStatusNoSubChunk when the entry has none.
+  virtual ResStatus ReadSubChunk(int typeIndex, int entryIndex, std::array<std::uint8_t, 256>& buffer,
+                                 std::uint32_t tag) = 0;
 };
 
 }  // namespace vistello::skin

@@ -34,7 +34,7 @@ bool SkinLoader::LoadSkin(int n) {
   if (init_ == nullptr || n < 0 || n >= init_->skinCount || n >= kMaxSkins) return false;
   const std::uint32_t id = init_->skinIds[static_cast<std::size_t>(n)];
   if (id == 0) return false;
-  if (archive_.Reopen() != 0) return false;
+  if (archive_.Reopen() != kStatusOk) return false;
 
   const SkinError error = Load(n, id);
   if (error == SkinError::Load) {

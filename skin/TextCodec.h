@@ -1,6 +1,6 @@
 // Conversions between the archive's Shift-JIS (code page 932) texts and the
-// UTF-8 the GUI shows. One small seam so that another platform can supply its
-// own converter.
+// UTF-8 the GUI shows. The skin code's one seam to the platform's codec, so
+// that the skin library names no converter of its own.
 #pragma once
 
 #include <string>
@@ -8,9 +8,8 @@
 
 namespace vistello::skin {
 
-// Bytes that do not convert become "?"; the result is never longer than needed.
+// As platform/ShiftJis.h: what does not convert becomes "?", the rest still converts.
 std::string Cp932ToUtf8(std::string_view cp932);
-// Characters without a code page 932 form become "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
 }  // namespace vistello::skin

@@ -111,9 +111,7 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
     : port_(port),
       lock_(lock),
       options_(std::move(options)),
-      source_(archive_),
-      pictures_(archive_),
-      loader_(source_, pictures_, *this, *this),
+      skins_(*this, *this),
       calc_(*this),
       menus_(MenuModel::Create()) {
   calc_.GetJournal().SetListener({
@@ -139,7 +137,7 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
 
 TCalcForm::~TCalcForm() {
   calc_.GetJournal().SetListener({});
-  CloseArchive(archive_);
+  CloseArchive(skins_.Archive());
 }
 
 void TCalcForm::Shutdown() {
@@ -147,15 +145,15 @@ void TCalcForm::Shutdown() {
   shutDown_ = true;
   port_.StopTimer(TimerId::DisplayUpdate);
   if (!startUpOk_) return;
-  settings_.skin = loader_.CurrentSlot();
+  settings_.skin = skins_.Loader().CurrentSlot();
   RememberPosition();
-  SaveSettings(options_.places, {journalEnabled_, init_.clearOnRunDefault}, settings_, calc_);
+  SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
 }
 
 // ---- start-up ----
 
 bool TCalcForm::FailStartUp(skin::MessageKind kind, std::string_view text) {
-  source_.Release();
+  skins_.Source().Release();
   ShowMessage(kind, text);
   if (startUpReport_.empty()) startUpReport_ = std::string(text);
   return false;
@@ -163,46 +161,36 @@ bool TCalcForm::FailStartUp(skin::MessageKind kind, std::string_view text) {
 
 bool TCalcForm::RunStartUp() {
   // The program's own file first, then the archive file beside it.
-  const std::string archiveFile =
-      options_.archiveFile.empty() ? FolderOf(options_.programFile) + kArchiveFileName : options_.archiveFile;
-  const int ownStatus = source_.Open(options_.programFile);
-  int status = ownStatus;
-  if (status != 0) status = source_.Open(archiveFile);
-
-  skin::InitCheck check = skin::InitCheck::NoRecord;
-  if (status == 0) check = skin::LoadInitData(source_, init_, catalogue_);
-  if (check != skin::InitCheck::Ok) {
-    if (status != 0) {
-      startUpReport_ = "no archive: " + options_.programFile + ": " + StatusText(ownStatus) + "; " + archiveFile +
-                       ": " + StatusText(status);
+  const skin::StartUp up = skins_.StartFromProgram(options_.programFile, options_.archiveName);
+  if (!up.Ok()) {
+    const std::string beside = FolderOf(options_.programFile) + options_.archiveName;
+    if (up.archive != kStatusOk) {
+      startUpReport_ = "no archive: " + options_.programFile + ": " + StatusText(up.programFile) + "; " + beside +
+                       ": " + StatusText(up.archive);
     } else {
-      startUpReport_ = std::string(skin::InitCheckMessage(check)) + " (" + source_.Path() + ": " +
-                       StatusText(archive_.lastError) + ")";
+      startUpReport_ = std::string(skin::InitCheckMessage(up.check)) + " (" + skins_.Source().Path() + ": " +
+                       StatusText(static_cast<ResStatus>(skins_.Archive().lastError)) + ")";
     }
-    return FailStartUp(skin::InitCheckKind(check), skin::InitCheckMessage(check));
+    return FailStartUp(skin::InitCheckKind(up.check), skin::InitCheckMessage(up.check));
   }
-  journalEnabled_ = init_.journalEnabled;
-  autoClear_ = init_.autoClear;
-  loader_.SetInitData(&init_);
+  const skin::InitData& init = skins_.Init();
+  journalEnabled_ = init.journalEnabled;
+  autoClear_ = init.autoClear;
   for (int i = 0; i < skin::kMaxSkins; ++i) {
     MenuItem& item = menus_.SkinItem(i);
-    const bool inCatalogue = i < init_.skinCount && static_cast<std::size_t>(i) < catalogue_.size();
+    const bool inCatalogue = i < init.skinCount && static_cast<std::size_t>(i) < skins_.Catalogue().size();
     item.visible = inCatalogue;
-    if (inCatalogue) item.caption = catalogue_[static_cast<std::size_t>(i)].caption;
+    if (inCatalogue) item.caption = skins_.Catalogue()[static_cast<std::size_t>(i)].caption;
   }
 
-  // The about picture is not required.
-  LoadAboutPicture();
-  source_.Release();
-
   bool created = false;
-  if (!skin::RunInstanceGuard(init_, platform::FileNameOf(options_.programFile), lock_, *this, created)) {
+  if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created)) {
     startUpReport_ = "another instance is running";
     return false;
   }
   lockCreated_ = created;
 
-  const bool loaded = LoadSettings(options_.places, {journalEnabled_, init_.clearOnRunDefault}, settings_, calc_);
+  const bool loaded = LoadSettings(options_.places, {journalEnabled_, init.clearOnRunDefault}, settings_, calc_);
   LoadStartUpSkin();
 
   RestoreCalculator(calc_, loaded, settings_.clearOnRun);
@@ -214,22 +202,12 @@ bool TCalcForm::RunStartUp() {
   return true;
 }
 
-void TCalcForm::LoadAboutPicture() {
-  aboutImageMissing_ = false;
-  const int type = FindType(archive_, skin::kTypeGraphic);
-  const int entry = type < 0 ? -1 : FindEntry(archive_, type, init_.about.aboutImageId);
-  if (entry < 0 || !skin::LoadGraphic(archive_, {type, entry}, aboutPicture_, true, false)) {
-    aboutPicture_.Release();
-    aboutImageMissing_ = true;
-  }
-}
-
 // The stored slot, else the first one that loads; a window with no skin at
 // all would show nothing and take no key, so it gets a plain face instead.
 void TCalcForm::LoadStartUpSkin() {
   const int stored = settings_.skin < 0 ? 0 : settings_.skin;
   if (LoadSkinSlot(stored)) return;
-  for (int slot = 0; slot < init_.skinCount && slot < skin::kMaxSkins; ++slot) {
+  for (int slot = 0; slot < skins_.Init().skinCount && slot < skin::kMaxSkins; ++slot) {
     if (slot != stored && LoadSkinSlot(slot)) {
       settings_.skin = slot;
       return;
@@ -239,9 +217,9 @@ void TCalcForm::LoadStartUpSkin() {
 }
 
 bool TCalcForm::LoadSkinSlot(int slot) {
-  const bool ok = loader_.LoadSkin(slot);
+  const bool ok = skins_.Loader().LoadSkin(slot);
   // Also after a failed load: its button table is empty then.
-  skin::FillSkinParams(loader_, skinParams_);
+  skin::FillSkinParams(skins_.Loader(), skinParams_);
   if (ok) {
     plainFace_ = false;
     faceText_.clear();
@@ -250,8 +228,8 @@ bool TCalcForm::LoadSkinSlot(int slot) {
 }
 
 void TCalcForm::ShowPlainFace() {
-  loader_.ClearSkin();
-  skin::FillSkinParams(loader_, skinParams_);
+  skins_.Loader().ClearSkin();
+  skin::FillSkinParams(skins_.Loader(), skinParams_);
   plainFace_ = true;
   faceText_ = lastSkinMessage_;
   if (!surface_.Resize(kInitialWidth, kInitialHeight)) return;
@@ -293,13 +271,13 @@ void TCalcForm::ShowMessage(skin::MessageKind kind, std::string_view text) {
 // ---- layout, composition, presentation ----
 
 Point TCalcForm::BaseTopLeft() const {
-  const skin::SkinRect& base = loader_.Geometry().base;
+  const skin::SkinRect& base = skins_.Loader().Geometry().base;
   return {base.left, base.top};
 }
 
 void TCalcForm::ApplySkinLayout() {
-  skin::FillSkinParams(loader_, skinParams_);
-  DirectBmp& base = pictures_.Base();
+  skin::FillSkinParams(skins_.Loader(), skinParams_);
+  DirectBmp& base = skins_.Pictures().Base();
   const int width = base.Width();
   const int height = base.Height();
   // A surface or back buffer that cannot be made stays empty and draws nothing.
@@ -308,7 +286,7 @@ void TCalcForm::ApplySkinLayout() {
   windowWidth_ = width;
   windowHeight_ = height;
   port_.SetClientSize(std::max(width, 1), std::max(height, 1));
-  const Rect baseRect = ToRect(loader_.Geometry().base);
+  const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
   FillAlpha(surface_.View(), ClientRect(), 0);
   CopyRect(surface_.View(), baseRect, base, baseRect);
   if (port_.IsVisible()) ApplyWindowMode(true);
@@ -318,8 +296,8 @@ void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
   DirectBmp& view = surface_.View();
   if (options_.layered) {
     // Fully transparent pixels carry no colour.
-    DirectBmp& base = pictures_.Base();
-    const Rect baseRect = ToRect(loader_.Geometry().base);
+    DirectBmp& base = skins_.Pictures().Base();
+    const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
     ClearTransparentAll(base);
     FillAlpha(view, ClientRect(), 0);
     CopyRect(view, baseRect, base, baseRect);
@@ -333,7 +311,7 @@ void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
 
 void TCalcForm::Compose(const Rect& rect) {
   if (plainFace_) return;  // it stays as it is until a skin loads
-  const Scene scene{loader_.Geometry(), loader_.Buttons(), pictures_, calc_.State(), calc_.Digits()};
+  const Scene scene{skins_.Loader().Geometry(), skins_.Loader().Buttons(), skins_.Pictures(), calc_.State(), calc_.Digits()};
   ComposeRect(scene, back_, surface_.View(), rect);
   Present(rect);
 }
@@ -362,7 +340,7 @@ void TCalcForm::FormShow() {
   shown_ = true;
   if (!startUpOk_) {
     port_.SetClientSize(0, 0);
-  } else if (loader_.CurrentSlot() >= 0) {
+  } else if (skins_.Loader().CurrentSlot() >= 0) {
     ApplyWindowMode(true);
   } else {
     Present(ClientRect());
@@ -375,7 +353,7 @@ void TCalcForm::FormPaint() { Present(ClientRect()); }
 
 void TCalcForm::Beep(BeepKind /*kind*/) { port_.StandardBeep(); }
 
-void TCalcForm::RepaintDisplay() { Compose(ToRect(loader_.Geometry().display)); }
+void TCalcForm::RepaintDisplay() { Compose(ToRect(skins_.Loader().Geometry().display)); }
 
 void TCalcForm::PlayButtonSound(int /*code*/, int /*n*/) {}
 
@@ -420,7 +398,7 @@ void TCalcForm::FormKeyPress(int& ch) {
     ch = 0;
     return;
   }
-  const int code = loader_.ButtonForKey(static_cast<std::uint8_t>(ch));
+  const int code = skins_.Loader().ButtonForKey(static_cast<std::uint8_t>(ch));
   if (code >= 0) calc_.PressButton(code);
   ch = 0;
 }
@@ -431,7 +409,7 @@ bool TCalcForm::Contains(const skin::SkinRect& r, Point p) const { return RectCo
 
 int TCalcForm::HitButton(Point p) const {
   for (int code = 0; code < kButtonCount; ++code) {
-    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(code)];
+    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(code)];
     if (b.present && Contains(b.rect, p)) return code;
   }
   return -1;
@@ -439,7 +417,7 @@ int TCalcForm::HitButton(Point p) const {
 
 void TCalcForm::SetButtonState(int code, int state) {
   if (code < 0 || code >= kButtonCount) return;
-  skin::ButtonEntry& b = loader_.Button(code);
+  skin::ButtonEntry& b = skins_.Loader().Button(code);
   if (!b.present || b.state == state) return;
   b.state = state;
   Compose(ToRect(b.rect));
@@ -447,7 +425,7 @@ void TCalcForm::SetButtonState(int code, int state) {
 
 void TCalcForm::ClearHover() {
   for (int code = 0; code < kButtonCount; ++code) {
-    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(code)];
+    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(code)];
     if (b.present && b.state == 1) SetButtonState(code, 0);
   }
   port_.StopTimer(TimerId::DisplayUpdate);
@@ -489,19 +467,19 @@ void TCalcForm::FormMouseMove(const PointerEvent& e) {
   if (trackCode_ >= 0) {
     if (e.window == trackLast_) return;
     trackLast_ = e.window;
-    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(trackCode_)];
+    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(trackCode_)];
     const int wanted = Contains(b.rect, e.window) ? 2 : 0;
     if (b.state != wanted) SetButtonState(trackCode_, wanted);
     return;
   }
-  if (!loader_.Geometry().Hover()) return;
-  if (!Contains(loader_.Geometry().buttonArea, e.window)) {
+  if (!skins_.Loader().Geometry().Hover()) return;
+  if (!Contains(skins_.Loader().Geometry().buttonArea, e.window)) {
     ClearHover();
     return;
   }
-  const int slots = std::clamp(loader_.Geometry().slotCount, 0, kButtonCount);
+  const int slots = std::clamp(skins_.Loader().Geometry().slotCount, 0, kButtonCount);
   for (int code = 0; code < slots; ++code) {
-    const skin::ButtonEntry& b = loader_.Buttons()[static_cast<std::size_t>(code)];
+    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(code)];
     if (!b.present) continue;
     if (Contains(b.rect, e.window)) {
       if (b.state != 1) SetButtonState(code, 1);
@@ -532,7 +510,7 @@ void TCalcForm::EndTracking(Point last) {
   trackCode_ = -1;
   port_.GrabPointer(false);
   SetButtonState(code, 0);
-  if (Contains(loader_.Buttons()[static_cast<std::size_t>(code)].rect, last)) calc_.PressButton(code);
+  if (Contains(skins_.Loader().Buttons()[static_cast<std::size_t>(code)].rect, last)) calc_.PressButton(code);
 }
 
 void TCalcForm::JournalFormActivate() { port_.StartTimer(TimerId::JournalDeactivate, kDeactivateInterval); }
@@ -576,8 +554,8 @@ void TCalcForm::RefreshOptionMarks() {
 }
 
 void TCalcForm::Skin0Click(int slot) {
-  const int previous = loader_.CurrentSlot();
-  if (!LoadSkinSlot(slot) && loader_.CurrentSlot() < 0) {
+  const int previous = skins_.Loader().CurrentSlot();
+  if (!LoadSkinSlot(slot) && skins_.Loader().CurrentSlot() < 0) {
     // The failed load took the old skin with it: bring that one back.
     if (previous < 0 || !LoadSkinSlot(previous)) ShowPlainFace();
   }
@@ -612,7 +590,7 @@ void TCalcForm::journalMIClick() {
 }
 
 AboutDialog TCalcForm::AboutLayoutNow() const {
-  return BuildAboutDialog(init_.about, aboutImageMissing_ ? nullptr : &aboutPicture_);
+  return BuildAboutDialog(skins_.Init().about, skins_.AboutPictureMissing() ? nullptr : &skins_.AboutPicture());
 }
 
 void TCalcForm::AboutMIClick() {
@@ -665,7 +643,7 @@ std::string TCalcForm::ShownNumber() const {
 }
 
 void TCalcForm::ClickButton(int code) {
-  if (code < 0 || code >= kButtonCount || !loader_.Buttons()[static_cast<std::size_t>(code)].present) return;
+  if (code < 0 || code >= kButtonCount || !skins_.Loader().Buttons()[static_cast<std::size_t>(code)].present) return;
   SetButtonState(code, 2);
   SetButtonState(code, 0);
   calc_.PressButton(code);

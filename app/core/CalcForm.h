@@ -29,11 +29,10 @@
 #include "skin/Messages.h"
 #include "skin/SkinLoader.h"
 #include "skin/SkinPictureSet.h"
+#include "skin/SkinSession.h"
 
 namespace vistello::app {
 
-// The file looked for beside the program when the program carries no archive.
-inline constexpr const char* kArchiveFileName = "DOVEDORA.brsc";
 inline constexpr int kInitialWidth = 480;
 inline constexpr int kInitialHeight = 320;
 inline constexpr int kDisplayUpdateInterval = 1000;
@@ -100,7 +99,7 @@ class SurfaceBuffer final : public ScanLinePicture {
 // What differs between the program, its front ends and the tests.
 struct ShellOptions {
   std::string programFile;       // the file that may carry the archive
-  std::string archiveFile;       // the archive beside it; default: kArchiveFileName in its folder
+  std::string archiveName = skin::kArchiveFileName;  // the archive file looked for beside it
   SettingsPlaces places;         // where the settings live
   bool layered = false;          // per-pixel alpha; a window shape otherwise
   bool trace = false;            // the window mode, and every message, on stderr
@@ -134,13 +133,13 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   Calculator& Calc() { return calc_; }
   const AppSettings& Settings() const { return settings_; }
   bool Layered() const { return options_.layered; }
-  int CurrentSlot() const { return loader_.CurrentSlot(); }
+  int CurrentSlot() const { return skins_.Loader().CurrentSlot(); }
   // No skin could be loaded: the surface holds a plain face and the front
   // end draws FaceText (the last skin message) over it.
   bool PlainFace() const { return plainFace_; }
   const std::string& FaceText() const { return faceText_; }
   Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
-  const skin::SkinLoader& Loader() const { return loader_; }
+  const skin::SkinLoader& Loader() const { return skins_.Loader(); }
 
   bool JournalOpen() const { return journalOpen_; }
   // The about dialog the about command would show now.
@@ -206,7 +205,6 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
  private:
   bool RunStartUp();
   bool FailStartUp(skin::MessageKind kind, std::string_view text);
-  void LoadAboutPicture();
   bool LoadSkinSlot(int slot);
   void LoadStartUpSkin();
   void ShowPlainFace();
@@ -218,15 +216,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   skin::NamedLock& lock_;
   const ShellOptions options_;
 
-  ResArchive archive_;
-  skin::ArchiveSource source_;
-  skin::SkinPictureSet pictures_;
-  skin::SkinLoader loader_;
-  skin::InitData init_;
-  std::vector<skin::CatalogueItem> catalogue_;
-
-  DirectBmp aboutPicture_;
-  bool aboutImageMissing_ = false;
+  skin::SkinSession skins_;
 
   SkinParams skinParams_;
   Calculator calc_;

@@ -11,7 +11,6 @@
 #include "app/qt/InstanceLock.h"
 #include "platform/Desktop.h"
 #include "platform/Paths.h"
-#include "resutil/ResArchive.h"
 
 int main(int /*argc*/, char** argv) {
   // The window keeps its own place on the screen, which Wayland does not let
@@ -28,7 +27,6 @@ int main(int /*argc*/, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vistello"));
   QApplication::setDesktopFileName(QStringLiteral("org.vistello.Vistello"));
   const std::string programFile = vistello::platform::ProgramFile();
-  vistello::SetProgramFile(programFile);
 
   vistello::app::ProcessNamedLock lock;
   bool created = false;

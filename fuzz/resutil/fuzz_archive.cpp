@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResArchive a;
   if (OpenArchive(a, ScratchFile(), kArchiveOwnerTag, kArchiveMagic) == kStatusOk) Exercise(a);
   // The same bytes as the program's own file (the appended rules).
-  SetProgramFile(ScratchFile());
-  if (OpenArchive(a, "", kArchiveOwnerTag, kArchiveMagic) == kStatusOk) Exercise(a);
+  if (OpenArchive(a, "", kArchiveOwnerTag, kArchiveMagic, ScratchFile()) == kStatusOk) Exercise(a);
   CloseArchive(a);
   return 0;
 }

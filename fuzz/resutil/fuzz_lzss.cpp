@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "resutil/Bytes.h"
 #include "resutil/LzssCodec.h"
 #include "resutil/ResStreams.h"
 
@@ -45,7 +46,7 @@ std::size_t RingDecode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   static LzssCodec codec;
-  const std::size_t capacity = (data[0] | data[1] << 8) % 8192;
+  const std::size_t capacity = LoadU16(data) % 8192;
   std::vector<std::uint8_t> input(data + 2, data + size);
   // Exactly `capacity` bytes, so ASan sees any write past it.
   std::vector<std::uint8_t> out(capacity), expected(capacity);

@@ -10,25 +10,11 @@
 #include "app/Settings.h"
 #include "engine/Calculator.h"
 #include "engine/Extended.h"
+#include "tests/support/FakeCalcHost.h"
 
 namespace {
 
 using namespace vistello;
-
-class FuzzHost : public CalcHost {
- public:
-  explicit FuzzHost(int digits) {
-    skin.digitCount = digits;
-    skin.present.fill(true);
-  }
-  void Beep(BeepKind) override {}
-  void RepaintDisplay() override {}
-  void PlayButtonSound(int, int) override {}
-  SkinParams& Skin() override { return skin; }
-  bool AutoClear() const override { return false; }
-  bool SoundMute() const override { return true; }
-  SkinParams skin;
-};
 
 bool Same(Extended a, Extended b) { return ToStoredBytes(a) == ToStoredBytes(b); }
 
@@ -41,7 +27,9 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const SettingsFeatures features{(size & 1) == 0, (size & 2) != 0};
-  FuzzHost host(static_cast<int>(size % 40));
+  testing::FakeCalcHost host;
+  host.skin.digitCount = static_cast<int>(size % 40);
+  host.mute = true;
 
   SettingsStore store;
   store.OpenText(bytes);

@@ -20,7 +20,7 @@
 
 #include "skin/InitData.h"
 #include "skin/SkinRecord.h"
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinSource.h"
 
 using namespace vistello::skin;
 namespace fs = std::filesystem;

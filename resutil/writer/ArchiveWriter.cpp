@@ -1,29 +1,20 @@
 #include "resutil/writer/ArchiveWriter.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
+#include "platform/FileIo.h"
 #include "resutil/Aes.h"
 #include "resutil/ArchiveKey.h"
+#include "resutil/Bytes.h"
 #include "resutil/SubtractiveRandom.h"
 
 namespace vistello {
 
 namespace {
-
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void PutLe16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutLe64(std::uint8_t* p, std::uint64_t v) {
-  PutLe32(p, static_cast<std::uint32_t>(v));
-  PutLe32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
 
 constexpr std::uint32_t kCheckMaskA = 0x6D54D8AAu;  // bits taken from H8
 constexpr std::uint32_t kCheckMaskB = 0x92AB2755u;  // bits taken from H16
@@ -104,7 +95,7 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
       for (const ArchiveSubChunk& sub : entry.subChunks) {
         if (sub.data.size() > 255) throw std::invalid_argument("archive writer: sub-chunk data over 255 bytes");
         std::uint8_t header[kSubChunkHeaderSize] = {};
-        PutLe32(header, sub.tag);
+        StoreU32(header, sub.tag);
         header[4] = static_cast<std::uint8_t>(sub.data.size());
         header[5] = sub.padLength;
         out.insert(out.end(), header, header + kSubChunkHeaderSize);
@@ -122,12 +113,12 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
       const std::uint64_t storedSize = out.size() - entryStart;
 
       std::uint8_t* d = table.data() + e * kDirEntrySize;
-      PutLe32(d, entry.id);
-      PutLe64(d + 4, entryStart - kArchiveHeaderSize);
-      PutLe32(d + 12, static_cast<std::uint32_t>(storedSize));
-      PutLe16(d + 16, static_cast<std::uint16_t>(storedSize >> 32));
+      StoreU32(d, entry.id);
+      StoreU64(d + 4, entryStart - kArchiveHeaderSize);
+      StoreU32(d + 12, static_cast<std::uint32_t>(storedSize));
+      StoreU16(d + 16, static_cast<std::uint16_t>(storedSize >> 32));
       d[18] = entry.mode;
-      PutLe16(d + 20, static_cast<std::uint16_t>(prefixSize));
+      StoreU16(d + 20, static_cast<std::uint16_t>(prefixSize));
       d[22] = static_cast<std::uint8_t>(entry.subChunks.size());
       d[23] = static_cast<std::uint8_t>(entry.tail.size());
     }
@@ -140,15 +131,15 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
     if (o.keySeed != 0) CtrStream(&cipher.cipher, &cipher.key, p, static_cast<std::int64_t>(n), p);
   };
   std::uint8_t dirHeader[kDirectoryHeaderSize] = {};
-  PutLe64(dirHeader + 8, dataSize);
-  PutLe32(dirHeader + 16, static_cast<std::uint32_t>(types_.size()));
+  StoreU64(dirHeader + 8, dataSize);
+  StoreU32(dirHeader + 16, static_cast<std::uint32_t>(types_.size()));
   encipher(dirHeader, sizeof dirHeader);
   out.insert(out.end(), dirHeader, dirHeader + sizeof dirHeader);
   std::uint64_t dirSize = 0;
   for (const Type& type : types_) {
     std::uint8_t record[kTypeRecordSize] = {};
-    PutLe32(record, type.fourcc);
-    PutLe32(record + 4, static_cast<std::uint32_t>(type.entries.size()));
+    StoreU32(record, type.fourcc);
+    StoreU32(record + 4, static_cast<std::uint32_t>(type.entries.size()));
     encipher(record, sizeof record);
     out.insert(out.end(), record, record + sizeof record);
     dirSize += kTypeRecordSize;
@@ -176,34 +167,39 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
     storedMagic = o.magic ^ h[2] ^ h[6];
     storedTag = o.ownerTag ^ h[4] ^ h[0];
   }
-  for (int i = 0; i < 7; ++i) PutLe32(out.data() + 4 * i, h[i]);
+  for (int i = 0; i < 7; ++i) StoreU32(out.data() + 4 * i, h[i]);
 
   std::uint8_t trailer[kTrailerSize] = {};
-  PutLe32(trailer + 20, o.keySeed);
-  PutLe32(trailer + 40, checkWord);
+  StoreU32(trailer + 20, o.keySeed);
+  StoreU32(trailer + 40, checkWord);
   trailer[46] = o.layout;
-  PutLe32(trailer + 48, storedTag);
-  PutLe32(trailer + 52, storedMagic);
-  PutLe64(trailer + 56, dirSize);
+  StoreU32(trailer + 48, storedTag);
+  StoreU32(trailer + 52, storedMagic);
+  StoreU64(trailer + 56, dirSize);
   out.insert(out.end(), trailer, trailer + kTrailerSize);
   return out;
 }
 
 bool WriteArchiveFile(const std::string& path, const std::vector<std::uint8_t>& archive,
-                      const std::string& prefixFile) {
-  std::vector<char> prefix;
+                      const std::string& prefixFile, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error != nullptr) *error = std::move(why);
+    return false;
+  };
+  std::string bytes;
+  std::optional<std::uint32_t> permissions;
   if (!prefixFile.empty()) {
-    std::ifstream in(prefixFile, std::ios::binary);
-    if (!in) return false;
-    prefix.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (platform::ReadWholeFile(prefixFile, kMaxToolInputSize, bytes) != platform::ReadStatus::Ok) {
+      return fail("cannot read " + prefixFile);
+    }
+    std::error_code ec;
+    const auto perms = std::filesystem::status(prefixFile, ec).permissions();
+    if (ec) return fail(prefixFile + ": " + ec.message());
+    permissions = static_cast<std::uint32_t>(perms) & 07777;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
-  out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-  out.close();
-  return static_cast<bool>(out);
+  bytes.append(reinterpret_cast<const char*>(archive.data()), archive.size());
+  if (!platform::WriteFileAtomically(path, bytes, permissions)) return fail("cannot write " + path);
+  return true;
 }
 
 }  // namespace vistello

@@ -13,6 +13,7 @@
 // Output is deterministic for the same options and entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,9 +74,17 @@ class ArchiveWriter {
   std::vector<Type> types_;
 };
 
+// Files the tools read whole (contents, sounds, the file an archive is
+// appended to) are refused beyond this size.
+inline constexpr std::size_t kMaxToolInputSize = std::size_t{1} << 30;
+
 // Writes `archive` to `path`, behind the bytes of `prefixFile` when that is not
-// empty (an appended archive). False when a file cannot be read or written.
+// empty (an appended archive), and replaces `path` whole, so that an
+// interrupted build never leaves a half-written archive or program. An
+// appended archive gets the permissions of the file it is appended to (a
+// program stays executable). False when a file cannot be read or written;
+// `error`, when given, then says which.
 bool WriteArchiveFile(const std::string& path, const std::vector<std::uint8_t>& archive,
-                      const std::string& prefixFile = {});
+                      const std::string& prefixFile = {}, std::string* error = nullptr);
 
 }  // namespace vistello

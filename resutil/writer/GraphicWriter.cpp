@@ -11,21 +11,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/FileIo.h"
+#include "resutil/Bytes.h"
+#include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/LzssEncoder.h"
 
 namespace vistello {
 
 namespace {
-
-void PutU16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  PutU16(p, v);
-  PutU16(p + 2, v >> 16);
-}
 
 bool KnownDepth(int depth) {
   return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24 ||
@@ -90,14 +83,30 @@ bool EncodeJpeg(JpegEncodeState* s, const GraphicPicture* p, int quality) {
 
 // --- PNG ---------------------------------------------------------------------------------------
 // libpng also leaves errors by longjmp; each step that may fail has its own
-// plain frame with its own setjmp.
+// plain frame with its own setjmp. Files are read and written whole by the
+// platform's file helpers; libpng works on the bytes in memory.
 
 struct PngState {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  std::FILE* file = nullptr;
+  const std::vector<std::uint8_t>* input = nullptr;  // reading: the whole file
+  std::size_t read = 0;
+  std::string* output = nullptr;                     // writing
   char message[256] = {};
 };
+
+void PngReadBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* s = static_cast<PngState*>(png_get_io_ptr(png));
+  if (length > s->input->size() - s->read) png_error(png, "the file ends too early");
+  std::memcpy(data, s->input->data() + s->read, length);
+  s->read += length;
+}
+
+void PngWriteBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<PngState*>(png_get_io_ptr(png))->output->append(reinterpret_cast<const char*>(data), length);
+}
+
+void PngFlush(png_structp) {}
 
 void PngError(png_structp png, png_const_charp message) {
   auto* s = static_cast<PngState*>(png_get_error_ptr(png));
@@ -110,7 +119,7 @@ void PngWarning(png_structp, png_const_charp) {}
 // Reads the header and sets up 8-bit blue, green, red, alpha rows.
 bool PngReadInfo(PngState* s, png_uint_32* width, png_uint_32* height) {
   if (setjmp(png_jmpbuf(s->png)) != 0) return false;
-  png_init_io(s->png, s->file);
+  png_set_read_fn(s->png, s, PngReadBytes);
   png_read_info(s->png, s->info);
   const int colorType = png_get_color_type(s->png, s->info);
   png_set_expand(s->png);
@@ -138,7 +147,7 @@ bool PngReadRows(PngState* s, png_bytepp rows) {
 
 bool PngWrite(PngState* s, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
   if (setjmp(png_jmpbuf(s->png)) != 0) return false;
-  png_init_io(s->png, s->file);
+  png_set_write_fn(s->png, s, PngWriteBytes, PngFlush);
   png_set_IHDR(s->png, s->info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(s->png, s->info);
@@ -168,10 +177,10 @@ std::array<std::uint8_t, 32> MakeGraphicHeader(int depth, int paletteCount, std:
                                                int height, int kind) {
   std::array<std::uint8_t, 32> h{};
   h[0] = static_cast<std::uint8_t>(depth);
-  PutU16(&h[2], static_cast<std::uint32_t>(paletteCount));
-  PutU32(&h[4], static_cast<std::uint32_t>(stride));
-  PutU16(&h[8], static_cast<std::uint32_t>(width));
-  PutU16(&h[10], static_cast<std::uint32_t>(height));
+  StoreU16(&h[2], static_cast<std::uint16_t>(paletteCount));
+  StoreU32(&h[4], static_cast<std::uint32_t>(stride));
+  StoreU16(&h[8], static_cast<std::uint16_t>(width));
+  StoreU16(&h[10], static_cast<std::uint16_t>(height));
   h[12] = static_cast<std::uint8_t>(kind);
   return h;
 }
@@ -197,7 +206,7 @@ std::vector<std::uint8_t> BuildGraphicEntry(const GraphicPicture& p, GraphicStor
   out.assign(header.begin(), header.end());
   for (std::uint32_t colour : p.palette) {
     std::uint8_t e[4];
-    PutU32(e, colour);
+    StoreU32(e, colour);
     out.insert(out.end(), e, e + 4);
   }
   if (kind == 0) {
@@ -206,7 +215,7 @@ std::vector<std::uint8_t> BuildGraphicEntry(const GraphicPicture& p, GraphicStor
     const std::vector<std::uint8_t> packed = LzssEncode(p.rows.data(), p.rows.size());
     if (packed.size() > 0xFFFFFFFFu) throw std::invalid_argument("graphic: compressed rows over 4 GB");
     std::uint8_t length[4];
-    PutU32(length, static_cast<std::uint32_t>(packed.size()));
+    StoreU32(length, static_cast<std::uint32_t>(packed.size()));
     out.insert(out.end(), length, length + 4);
     out.insert(out.end(), packed.begin(), packed.end());
   }
@@ -214,15 +223,17 @@ std::vector<std::uint8_t> BuildGraphicEntry(const GraphicPicture& p, GraphicStor
 }
 
 bool ReadPngPicture(const std::string& path, GraphicPicture& out, std::string& error) {
-  PngState s;
-  s.file = std::fopen(path.c_str(), "rb");
-  if (s.file == nullptr) {
-    error = path + ": cannot open";
+  std::vector<std::uint8_t> bytes;
+  const platform::ReadStatus status = platform::ReadWholeFile(path, kMaxToolInputSize, bytes);
+  if (status != platform::ReadStatus::Ok) {
+    error = path + (status == platform::ReadStatus::TooLarge ? ": too large" : ": cannot open");
     return false;
   }
-  std::uint8_t signature[8] = {};
-  bool ok = std::fread(signature, 1, 8, s.file) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+  PngState s;
+  s.input = &bytes;
+  bool ok = bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
   if (!ok) std::snprintf(s.message, sizeof s.message, "not a PNG file");
+  s.read = 8;
   if (ok) {
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
@@ -244,7 +255,6 @@ bool ReadPngPicture(const std::string& path, GraphicPicture& out, std::string& e
     ok = PngReadRows(&s, rows.data());
   }
   png_destroy_read_struct(s.png != nullptr ? &s.png : nullptr, s.info != nullptr ? &s.info : nullptr, nullptr);
-  std::fclose(s.file);
   if (!ok) error = path + ": " + (s.message[0] != 0 ? s.message : "cannot read");
   return ok;
 }
@@ -255,12 +265,9 @@ bool WritePngBgra(const std::string& path, int width, int height, const std::uin
     error = path + ": a PNG needs at least one pixel";
     return false;
   }
+  std::string bytes;
   PngState s;
-  s.file = std::fopen(path.c_str(), "wb");
-  if (s.file == nullptr) {
-    error = path + ": cannot create";
-    return false;
-  }
+  s.output = &bytes;
   s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
   s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
   bool ok = s.info != nullptr;
@@ -270,9 +277,15 @@ bool WritePngBgra(const std::string& path, int width, int height, const std::uin
     ok = PngWrite(&s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data());
   }
   png_destroy_write_struct(s.png != nullptr ? &s.png : nullptr, s.info != nullptr ? &s.info : nullptr);
-  ok = std::fclose(s.file) == 0 && ok;
-  if (!ok) error = path + ": " + (s.message[0] != 0 ? s.message : "cannot write");
-  return ok;
+  if (!ok) {
+    error = path + ": " + (s.message[0] != 0 ? s.message : "cannot encode");
+    return false;
+  }
+  if (!platform::WriteFileAtomically(path, bytes)) {
+    error = path + ": cannot create";
+    return false;
+  }
+  return true;
 }
 
 bool BuildGraphicEntryFromPng(const std::string& path, GraphicStorage storage, std::vector<std::uint8_t>& content,

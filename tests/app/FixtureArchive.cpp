@@ -7,7 +7,7 @@
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
 #include "skin/Bytes.h"
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinSource.h"
 
 namespace vistello::test {
 namespace {

@@ -6,31 +6,12 @@
 
 #include "engine/Calculator.h"
 #include "engine/KeyTokens.h"
+#include "tests/support/FakeCalcHost.h"
 
 namespace vistello {
 namespace {
 
-class RecordingHost : public CalcHost {
- public:
-  RecordingHost() {
-    skin.present.fill(true);
-    skin.soundCount.fill(2);
-  }
-  void Beep(BeepKind k) override { (k == BeepKind::Refusal ? refusals : parseBeeps)++; }
-  void RepaintDisplay() override { ++repaints; }
-  void PlayButtonSound(int code, int n) override { sounds.emplace_back(code, n); }
-  SkinParams& Skin() override { return skin; }
-  bool AutoClear() const override { return autoClear; }
-  bool SoundMute() const override { return mute; }
-
-  SkinParams skin;
-  bool autoClear = false;
-  bool mute = false;
-  int refusals = 0;
-  int parseBeeps = 0;
-  int repaints = 0;
-  std::vector<std::pair<int, int>> sounds;
-};
+using RecordingHost = testing::FakeCalcHost;
 
 struct Options {
   int digits = 12;

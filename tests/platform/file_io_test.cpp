@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
@@ -84,6 +86,43 @@ TEST(FileIoTest, KeepsPermissionBits) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(FileIoTest, GivenPermissionsWinOverTheOldFileAndTheUmask) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    bool existing;
+    std::uint32_t mode;
+  };
+  for (const Case& c : {Case{"new.bin", false, 0750}, Case{"old.bin", true, 0704}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    if (c.existing) {
+      WriteFile(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    }
+    const mode_t mask = ::umask(077);
+    const bool ok = WriteFileAtomically(path, "new", c.mode);
+    ::umask(mask);
+    ASSERT_TRUE(ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(ReadFile(path), "new");
+  }
+}
+
+TEST(FileIoTest, ReadsBytesAsItReadsText) {
+  TempDir dir;
+  const std::string bytes("\0\x01\xFFz", 4);
+  WriteFile(dir / "b", bytes);
+  std::vector<std::uint8_t> out{9};
+  ASSERT_EQ(ReadWholeFile(dir / "b", 4, out), ReadStatus::Ok);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{0, 1, 0xFF, 'z'}));
+  EXPECT_EQ(ReadWholeFile(dir / "b", 3, out), ReadStatus::TooLarge);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(ReadWholeFile(dir / "none", 3, out), ReadStatus::Missing);
 }
 
 TEST(FileIoTest, ReplacesTheTargetOfALink) {

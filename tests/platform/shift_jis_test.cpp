@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf8BadInputTest,
                          ::testing::Values(OneWay{"NoCp932Form", "a😀b", "a?b"},
                                            OneWay{"StrayContinuation", "\x80z", "?z"},
                                            OneWay{"CutSequence", "z\xE9\x9B", "z??"},
+                                           // A broken lead byte never takes the good bytes behind it along.
+                                           OneWay{"BrokenLeadBeforeAscii", "\xE9" "ab", "?ab"},
+                                           OneWay{"LeadBeyondUnicode", "\xF5\x80" "c", "??c"},
                                            OneWay{"OverlongSlash", "\xC0\xAF" "a", "??a"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

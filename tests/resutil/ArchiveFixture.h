@@ -71,14 +71,4 @@ inline Bytes Keystream(std::uint32_t keySeed, std::size_t n) {
   return ks;
 }
 
-inline std::uint64_t ReadLe64(const Bytes& b, std::size_t at) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
-  return v;
-}
-
-inline void PutLe(Bytes& b, std::size_t at, std::uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 }  // namespace vistello::testing

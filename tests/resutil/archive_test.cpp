@@ -16,7 +16,9 @@ const std::uint32_t kSkin = FourCC("Skin");
 const std::uint32_t kGraphic = FourCC("CCGf");
 const std::uint32_t kName = FourCC("NAME");
 
-int Open(ResArchive& a, const std::string& path) { return OpenArchive(a, path, kArchiveOwnerTag, kArchiveMagic); }
+ResStatus Open(ResArchive& a, const std::string& path, const std::string& programFile = {}) {
+  return OpenArchive(a, path, kArchiveOwnerTag, kArchiveMagic, programFile);
+}
 
 Bytes ReadAll(ResArchive& a, int t, int e) {
   const std::int64_t size = ReadEntryContent(a, t, e, 0, nullptr, 0);
@@ -167,7 +169,7 @@ TEST(ArchiveOpen, LayoutArithmetic) {
     ResArchive a;
     ASSERT_EQ(Open(a, dir.Write("f", file)), kStatusOk);
     const auto S = static_cast<std::int64_t>(file.size());
-    const auto D = static_cast<std::int64_t>(ReadLe64(file, file.size() - 64 + 56));
+    const auto D = static_cast<std::int64_t>(LoadU64(file, file.size() - 64 + 56));
     const std::int64_t A = 300 + 10;  // content and sub-chunk area
     EXPECT_EQ(a.dataStart, S - 92 - D - A);
     EXPECT_EQ(S - 120 - D - A, static_cast<std::int64_t>(prefix.size()));
@@ -184,7 +186,7 @@ struct Corruption {
   int status;
 };
 
-std::size_t DirPos(const Bytes& f) { return f.size() - 92 - static_cast<std::size_t>(ReadLe64(f, f.size() - 8)); }
+std::size_t DirPos(const Bytes& f) { return f.size() - 92 - static_cast<std::size_t>(LoadU64(f, f.size() - 8)); }
 
 TEST(ArchiveOpen, RefusesMalformedArchives) {
   const Corruption cases[] = {
@@ -192,21 +194,21 @@ TEST(ArchiveOpen, RefusesMalformedArchives) {
       {"120 zero bytes", [](Bytes& f) { f.assign(120, 0); }, kStatusBadArchive},
       {"wrong magic", [](Bytes& f) { f[f.size() - 12] ^= 1; }, kStatusBadArchive},
       {"wrong tag", [](Bytes& f) { f[f.size() - 16] ^= 1; }, kStatusBadArchive},
-      {"dirSize beyond the trailer position", [](Bytes& f) { PutLe(f, f.size() - 8, f.size(), 8); },
+      {"dirSize beyond the trailer position", [](Bytes& f) { StoreU64(f, f.size() - 8, f.size()); },
        kStatusBadArchive},
-      {"directory before the file start", [](Bytes& f) { PutLe(f, f.size() - 8, f.size() - 64 - 10, 8); },
+      {"directory before the file start", [](Bytes& f) { StoreU64(f, f.size() - 8, f.size() - 64 - 10); },
        kStatusShortRead},
       {"dataSize reaching before the header",
-       [](Bytes& f) { PutLe(f, DirPos(f) + 8, ReadLe64(f, DirPos(f) + 8) + 1, 8); }, kStatusBadArchive},
-      {"type records past dirSize", [](Bytes& f) { PutLe(f, DirPos(f) + 16, 3, 4); }, kStatusBadArchive},
-      {"huge type count", [](Bytes& f) { PutLe(f, DirPos(f) + 16, 0xFFFFFFFF, 4); }, kStatusBadArchive},
-      {"entry table past dirSize", [](Bytes& f) { PutLe(f, DirPos(f) + 28 + 4, 2, 4); }, kStatusBadArchive},
-      {"entry offset past the data area", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 4, 1000, 8); },
+       [](Bytes& f) { StoreU64(f, DirPos(f) + 8, LoadU64(f, DirPos(f) + 8) + 1); }, kStatusBadArchive},
+      {"type records past dirSize", [](Bytes& f) { StoreU32(f, DirPos(f) + 16, 3); }, kStatusBadArchive},
+      {"huge type count", [](Bytes& f) { StoreU32(f, DirPos(f) + 16, 0xFFFFFFFF); }, kStatusBadArchive},
+      {"entry table past dirSize", [](Bytes& f) { StoreU32(f, DirPos(f) + 28 + 4, 2); }, kStatusBadArchive},
+      {"entry offset past the data area", [](Bytes& f) { StoreU64(f, DirPos(f) + 40 + 4, 1000); },
        kStatusBadArchive},
-      {"negative entry offset", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 4, ~0ull, 8); }, kStatusBadArchive},
-      {"stored size past the data area", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 12, 311, 4); },
+      {"negative entry offset", [](Bytes& f) { StoreU64(f, DirPos(f) + 40 + 4, ~0ull); }, kStatusBadArchive},
+      {"stored size past the data area", [](Bytes& f) { StoreU32(f, DirPos(f) + 40 + 12, 311); },
        kStatusBadArchive},
-      {"huge stored size", [](Bytes& f) { PutLe(f, DirPos(f) + 40 + 16, 0xFFFF, 2); }, kStatusBadArchive},
+      {"huge stored size", [](Bytes& f) { StoreU16(f, DirPos(f) + 40 + 16, 0xFFFF); }, kStatusBadArchive},
   };
   ScratchDir dir;
   for (const auto& c : cases) {
@@ -259,7 +261,7 @@ struct CheckWordCase {
   std::size_t prefix;
   bool asProgramFile;
   bool corruptCheckWord;
-  int status;
+  ResStatus status;
 };
 
 TEST(ArchiveOpen, CheckWordDecidesWhereAnArchiveMayOpen) {
@@ -275,20 +277,13 @@ TEST(ArchiveOpen, CheckWordDecidesWhereAnArchiveMayOpen) {
       {"wrong check word, appended", true, 500, false, true, kStatusBadArchive},
   };
   ScratchDir dir;
-  const std::string saved = ProgramFile();
   for (const auto& c : cases) {
     for (std::uint32_t seed : {0u, 77u}) {
       Bytes file = Concat(Pattern(c.prefix, 8), SmallArchive({.keySeed = seed, .checkWord = c.checkWord}));
       if (c.corruptCheckWord) file[file.size() - 64 + 40] ^= 0x40;
       const std::string path = dir.Write("f", file);
       ResArchive a;
-      if (c.asProgramFile) {
-        SetProgramFile(path);
-        EXPECT_EQ(Open(a, ""), c.status) << c.name;
-        SetProgramFile(saved);
-      } else {
-        EXPECT_EQ(Open(a, path), c.status) << c.name;
-      }
+      EXPECT_EQ(c.asProgramFile ? Open(a, "", path) : Open(a, path), c.status) << c.name;
       if (c.status == kStatusOk) {
         EXPECT_EQ(ReadAll(a, 0, 0), Pattern(300, 1)) << c.name;
       }
@@ -299,12 +294,21 @@ TEST(ArchiveOpen, CheckWordDecidesWhereAnArchiveMayOpen) {
 TEST(ArchiveOpen, BareNamesAreLookedForBesideTheProgram) {
   ScratchDir dir;
   dir.Write("DOVEDORA.brsc", SmallArchive());
-  const std::string saved = ProgramFile();
-  SetProgramFile(dir.Path("Vistello"));
   ResArchive a;
-  EXPECT_EQ(Open(a, "DOVEDORA.brsc"), kStatusOk);
+  EXPECT_EQ(Open(a, "DOVEDORA.brsc", dir.Path("Vistello")), kStatusOk);
   EXPECT_EQ(a.path, dir.Path("DOVEDORA.brsc"));
-  SetProgramFile(saved);
+}
+
+TEST(ArchiveOpen, WithoutAProgramFileNamesAreTakenAsGiven) {
+  ScratchDir dir;
+  dir.Write("DOVEDORA.brsc", SmallArchive());
+  ResArchive a;
+  EXPECT_EQ(Open(a, ""), kStatusNoFile);  // no program file to stand for
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path(""));
+  EXPECT_EQ(Open(a, "DOVEDORA.brsc"), kStatusOk);  // from the working folder
+  std::filesystem::current_path(before);
+  EXPECT_EQ(a.path, "DOVEDORA.brsc");
 }
 
 TEST(ArchiveOpen, ExpectedTagAndMagicAreTheCallers) {

@@ -14,6 +14,7 @@
 #include "engine/Calculator.h"
 #include "engine/Extended.h"
 #include "tests/platform/TempDir.h"
+#include "tests/support/FakeCalcHost.h"
 
 namespace vistello {
 namespace {
@@ -22,18 +23,7 @@ using vistello::testing::ReadFile;
 using vistello::testing::TempDir;
 using vistello::testing::WriteFile;
 
-class Host : public CalcHost {
- public:
-  Host() { skin.present.fill(true); }
-  void Beep(BeepKind) override { ++beeps; }
-  void RepaintDisplay() override {}
-  void PlayButtonSound(int, int) override {}
-  SkinParams& Skin() override { return skin; }
-  bool AutoClear() const override { return false; }
-  bool SoundMute() const override { return true; }
-  SkinParams skin;
-  int beeps = 0;
-};
+using Host = testing::FakeCalcHost;
 
 constexpr SettingsFeatures kWithJournal{true, false};
 constexpr SettingsFeatures kNoJournal{false, false};

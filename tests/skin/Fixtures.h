@@ -33,7 +33,7 @@ struct FakeEntry {
   std::optional<std::int64_t> claimedSize;  // a size that differs from the content's
   int claimedSizeQueries = -1;              // size queries that see claimedSize (-1: all)
   int failReadsAfter = -1;                  // reads beyond this many fail (-1: never)
-  int subChunkStatus = -1;                  // forced ReadSubChunk status (-1: real)
+  std::optional<ResStatus> subChunkStatus;  // a forced ReadSubChunk status
   int reads = 0;
 };
 
@@ -66,7 +66,7 @@ class FakeArchive : public SkinArchive {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const FakeEntry& e) { return e.id == id; }), list.end());
   }
 
-  int Reopen() override {
+  ResStatus Reopen() override {
     ++reopens;
     Log("reopen");
     return reopenStatus;
@@ -79,20 +79,20 @@ class FakeArchive : public SkinArchive {
     for (std::size_t i = 0; i < order_.size(); ++i) {
       if (order_[i] == fourcc && !types_[fourcc].empty()) return static_cast<int>(i);
     }
-    return -1;
+    return kResultNotFound;
   }
   int FindEntry(int typeIndex, std::uint32_t id) override {
-    if (typeIndex < 0 || static_cast<std::size_t>(typeIndex) >= order_.size()) return -3;
+    if (typeIndex < 0 || static_cast<std::size_t>(typeIndex) >= order_.size()) return kResultTypeRange;
     lookups.emplace_back(order_[static_cast<std::size_t>(typeIndex)], id);
     const auto& list = types_[order_[static_cast<std::size_t>(typeIndex)]];
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (list[i].id == id) return static_cast<int>(i);
     }
-    return -1;
+    return kResultNotFound;
   }
   std::int64_t EntryContentSize(int t, int e) override {
     FakeEntry* entry = At(t, e);
-    if (entry == nullptr) return -4;
+    if (entry == nullptr) return kResultEntryRange;
     if (entry->claimedSize && entry->claimedSizeQueries != 0) {
       if (entry->claimedSizeQueries > 0) --entry->claimedSizeQueries;
       return *entry->claimedSize;
@@ -101,18 +101,18 @@ class FakeArchive : public SkinArchive {
   }
   std::int64_t ReadEntryContent(int t, int e, std::int64_t offset, std::uint8_t* buffer, std::int64_t length) override {
     FakeEntry* entry = At(t, e);
-    if (entry == nullptr) return -4;
-    if (entry->failReadsAfter >= 0 && entry->reads++ >= entry->failReadsAfter) return -6;
+    if (entry == nullptr) return kResultEntryRange;
+    if (entry->failReadsAfter >= 0 && entry->reads++ >= entry->failReadsAfter) return kResultShortRead;
     const auto size = static_cast<std::int64_t>(entry->content.size());
-    if (offset < 0 || offset > size) return -5;
+    if (offset < 0 || offset > size) return kResultBadOffset;
     if (length == 0 || length > size - offset) length = size - offset;
     if (length > 0) std::memcpy(buffer, entry->content.data() + offset, static_cast<std::size_t>(length));
     return length;
   }
-  int ReadSubChunk(int t, int e, std::array<std::uint8_t, 256>& buffer, std::uint32_t tag) override {
+  ResStatus ReadSubChunk(int t, int e, std::array<std::uint8_t, 256>& buffer, std::uint32_t tag) override {
     FakeEntry* entry = At(t, e);
-    if (entry == nullptr) return 15;
-    if (entry->subChunkStatus >= 0) return entry->subChunkStatus;
+    if (entry == nullptr) return kStatusEntryRange;
+    if (entry->subChunkStatus) return *entry->subChunkStatus;
     auto it = entry->subChunks.find(tag);
     if (it == entry->subChunks.end()) return kStatusNoSubChunk;
     std::copy_n(it->second.begin(), std::min<std::size_t>(it->second.size(), 255), buffer.begin());
@@ -128,7 +128,7 @@ class FakeArchive : public SkinArchive {
     return ids;
   }
 
-  int reopenStatus = 0;
+  ResStatus reopenStatus = kStatusOk;
   int reopens = 0;
   int releases = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lookups;

@@ -1,5 +1,6 @@
 // Initialization data and skins read through the real archive reader from
-// archives the writer builds: enciphered, in every entry mode.
+// archives the writer builds, enciphered and in every entry mode, and wired
+// as the program wires them (SkinSession).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,37 +9,18 @@
 
 #include "Fixtures.h"
 #include "resutil/writer/ArchiveWriter.h"
-#include "skin/ArchiveSource.h"
+#include "resutil/writer/GraphicWriter.h"
+#include "skin/SkinSession.h"
 
 namespace vistello::skin::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A graphic entry's 32-byte header; the skin loader only needs the size here.
-Bytes GraphicHeader(int width, int height) {
-  Bytes b(32, 0);
-  b[0] = 32;
-  StoreU16(b, 8, static_cast<std::uint16_t>(width));
-  StoreU16(b, 10, static_cast<std::uint16_t>(height));
-  return b;
+// A picture of this size, all transparent.
+Bytes Picture(int width, int height) {
+  return BuildGraphicEntry(MakeGraphicPicture(width, height, 32), GraphicStorage::Plain);
 }
-
-// Measures pictures from their headers, as the decoder will before decoding.
-class HeaderPictures : public PictureLoader {
- public:
-  explicit HeaderPictures(SkinArchive& archive) : archive_(archive) {}
-  bool LoadPicture(SkinPicture, int t, int e, bool, PictureSize& size) override {
-    std::array<std::uint8_t, 32> header{};
-    if (archive_.ReadEntryContent(t, e, 0, header.data(), 32) != 32) return false;
-    size = PictureSize{LoadU16(header, 8), LoadU16(header, 10)};
-    return true;
-  }
-  void DropPicture(SkinPicture) override {}
-
- private:
-  SkinArchive& archive_;
-};
 
 Bytes Pattern(std::size_t n, int seed) {
   Bytes b(n);
@@ -58,7 +40,6 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 class ArchiveSkins : public ::testing::TestWithParam<ModeCase> {
  protected:
   void TearDown() override {
-    ReleaseArchive(archive);
     if (!path.empty()) fs::remove_all(fs::path(path).parent_path());
   }
 
@@ -79,7 +60,7 @@ class ArchiveSkins : public ::testing::TestWithParam<ModeCase> {
     const int pictures = w.AddType(kTypeGraphic);
     const int sizes[][2] = {{300, 400}, {120, 180}, {32 * 16, 28}, {260, 60}};
     for (std::uint32_t i = 0; i < 4; ++i) {
-      w.AddEntry(pictures, {.id = 11 + i, .mode = mode, .content = GraphicHeader(sizes[i][0], sizes[i][1])});
+      w.AddEntry(pictures, {.id = 11 + i, .mode = mode, .content = Picture(sizes[i][0], sizes[i][1])});
     }
     const int sounds = w.AddType(kTypeSound);
     w.AddEntry(sounds, {.id = 5, .mode = mode, .content = Pattern(13, 5)});
@@ -89,32 +70,29 @@ class ArchiveSkins : public ::testing::TestWithParam<ModeCase> {
     ASSERT_TRUE(WriteArchiveFile(path, w.Build()));
   }
 
-  ResArchive archive;
-  ArchiveSource source{archive};
   std::string path;
+  RecordingMessages messages;
+  EventLog log;
+  RecordingHooks hooks{&log};
 };
 
 TEST_P(ArchiveSkins, StartUpAndLoadThroughTheReader) {
   Write(InitBuilder(2).Build());
-  ASSERT_EQ(source.Open(path), 0);
-  InitData init;
-  std::vector<CatalogueItem> catalogue;
-  ASSERT_EQ(LoadInitData(source, init, catalogue), InitCheck::Ok);
+  SkinSession skins(messages, hooks);
+  const StartUp start = skins.StartFromFile(path);
+  EXPECT_EQ(start.archive, kStatusOk);
+  ASSERT_EQ(start.check, InitCheck::Ok);
+  const std::vector<CatalogueItem>& catalogue = skins.Catalogue();
   ASSERT_EQ(catalogue.size(), 2u);
   EXPECT_EQ(catalogue[0].caption, "ガラス(&0)");
   EXPECT_EQ(catalogue[1].caption, "(&1)");  // no NAME sub-chunk: an empty name
-  source.Release();
-  EXPECT_FALSE(archive.open);
+  EXPECT_FALSE(skins.Archive().open);
 
-  HeaderPictures pictures(source);
-  RecordingMessages messages;
-  EventLog log;
-  RecordingHooks hooks(&log);
-  SkinLoader loader(source, pictures, messages, hooks);
-  loader.SetInitData(&init);
-  ASSERT_TRUE(loader.LoadSkin(0));
-  EXPECT_FALSE(archive.open);  // each load is a pass of its own
+  ASSERT_TRUE(skins.LoadSkin(0));
+  EXPECT_FALSE(skins.Archive().open);  // each load is a pass of its own
   EXPECT_TRUE(messages.shown.empty());
+  const SkinLoader& loader = skins.Loader();
+  EXPECT_EQ(skins.Pictures().Get(SkinPicture::Base).Width(), 300);
   EXPECT_EQ(loader.Geometry().cellWidth, 16);
   EXPECT_EQ(loader.Geometry().digitCount, 16);
   const ButtonEntry& b1 = loader.Buttons()[1];
@@ -155,23 +133,14 @@ TEST_P(ArchiveSkins, RefusalsThroughTheReader) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    ReleaseArchive(archive);
     Write(r.init, r.record2.empty() ? RecordBuilder().Build() : r.record2);
-    ASSERT_EQ(source.Open(path), 0);
-    InitData init;
-    std::vector<CatalogueItem> catalogue;
-    ASSERT_EQ(LoadInitData(source, init, catalogue), r.initCheck);
-    source.Release();
+    SkinSession skins(messages, hooks);
+    ASSERT_EQ(skins.StartFromFile(path).check, r.initCheck);
+    EXPECT_FALSE(skins.Archive().open);
     if (r.initCheck != InitCheck::Ok) continue;
-    HeaderPictures pictures(source);
-    RecordingMessages messages;
-    EventLog log;
-    RecordingHooks hooks(&log);
-    SkinLoader loader(source, pictures, messages, hooks);
-    loader.SetInitData(&init);
-    EXPECT_EQ(loader.LoadSkin(1), r.skin2 == SkinError::None);
-    EXPECT_EQ(loader.LastError(), r.skin2);
-    EXPECT_FALSE(archive.open);
+    EXPECT_EQ(skins.LoadSkin(1), r.skin2 == SkinError::None);
+    EXPECT_EQ(skins.Loader().LastError(), r.skin2);
+    EXPECT_FALSE(skins.Archive().open);
   }
 }
 

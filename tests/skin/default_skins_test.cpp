@@ -10,7 +10,7 @@
 
 #include "Fixtures.h"
 #include "engine/ButtonCodes.h"
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinSource.h"
 
 namespace vistello::skin::test {
 namespace {

@@ -167,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                    for (std::uint32_t id = 1; id <= 3; ++id) a.archive.Remove(kTypeSkin, id);
                  },
                  InitCheck::BadSkinData},
-        LoadCase{"name_unreadable", [](InitArchive& a) { a.archive.Get(kTypeSkin, 3)->subChunkStatus = 8; }, InitCheck::BadSkinData},
+        LoadCase{"name_unreadable", [](InitArchive& a) { a.archive.Get(kTypeSkin, 3)->subChunkStatus = kStatusShortRead; }, InitCheck::BadSkinData},
         LoadCase{"name_missing", [](InitArchive& a) { a.archive.Get(kTypeSkin, 1)->subChunks.clear(); }, InitCheck::Ok},
         // Slot by slot: slot 0's unreadable name is found before slot 1's zero id.
         LoadCase{"order_per_slot",
                  [](InitArchive& a) {
                    a.archive.Get(kTypeInit, kInitDataId)->content = InitBuilder(3).Id(1, 0).Build();
-                   a.archive.Get(kTypeSkin, 1)->subChunkStatus = 20;
+                   a.archive.Get(kTypeSkin, 1)->subChunkStatus = kStatusFileError;
                  },
                  InitCheck::BadSkinData},
         LoadCase{"short_record_with_slots",

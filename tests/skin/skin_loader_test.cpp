@@ -177,11 +177,12 @@ TEST(SkinLoader, SlotsOutsideTheCatalogueAndClosedArchivesFailSilently) {
   struct Row {
     int slot;
     std::uint32_t id;
-    int reopenStatus;
+    ResStatus reopenStatus;
     int reopens;
   };
-  const Row rows[] = {{-1, kSkinId, 0, 0}, {2, kSkinId, 0, 0}, {16, kSkinId, 0, 0},
-                      {1, 0, 0, 0},        {1, kSkinId, 4, 1}, {1, kSkinId, 5, 1}};
+  const Row rows[] = {{-1, kSkinId, kStatusOk, 0},    {2, kSkinId, kStatusOk, 0},
+                      {16, kSkinId, kStatusOk, 0},    {1, 0, kStatusOk, 0},
+                      {1, kSkinId, kStatusNoFile, 1}, {1, kSkinId, kStatusBadArchive, 1}};
   for (const Row& r : rows) {
     SkinFixture f;
     f.init.skinCount = 17;  // the menu's sixteen items bound the slot as well

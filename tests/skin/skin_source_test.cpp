@@ -8,7 +8,7 @@
 
 #include "Fixtures.h"
 #include "engine/ButtonCodes.h"
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinSource.h"
 #include "skin/TextCodec.h"
 
 namespace vistello::skin::test {

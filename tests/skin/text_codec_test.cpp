@@ -1,34 +1,29 @@
+// The skin code's text seam reaches the platform's codec, malformed input included.
 #include <gtest/gtest.h>
 
+#include "platform/ShiftJis.h"
 #include "skin/TextCodec.h"
 
 namespace vistello::skin {
 namespace {
 
-TEST(TextCodec, ConvertsBothWays) {
-  struct Row {
-    const char* cp932;
-    const char* utf8;
+TEST(TextCodec, IsThePlatformCodec) {
+  const char* const texts[] = {
+      "",
+      "Vistello 0.1",
+      "\x83\x4B\x83\x89\x83\x58",  // ガラス in code page 932
+      "ガラス",
+      "a\x93",                     // a cut lead byte
+      "\xA0z",                     // not a character of the code page
+      "a\xF0\x9F\x98\x80" "b",     // UTF-8 without a Shift-JIS form
+      "\xE9" "ab",                 // broken UTF-8
   };
-  const Row rows[] = {
-      {"", ""},
-      {"Vistello 0.1", "Vistello 0.1"},
-      {"\x93\x64\x91\xEC", "電卓"},
-      {"\x83\x4B\x83\x89\x83\x58", "ガラス"},
-      {"\xB6\xDE\xD7\xBD", "ｶﾞﾗｽ"},  // half-width katakana
-      {"\x81\x60", "～"},             // the code page's own mapping of the wave dash
-  };
-  for (const Row& r : rows) {
-    EXPECT_EQ(Cp932ToUtf8(r.cp932), r.utf8) << r.utf8;
-    EXPECT_EQ(Utf8ToCp932(r.utf8), r.cp932) << r.utf8;
+  for (const char* t : texts) {
+    EXPECT_EQ(Cp932ToUtf8(t), platform::Cp932ToUtf8(t)) << t;
+    EXPECT_EQ(Utf8ToCp932(t), platform::Utf8ToCp932(t)) << t;
   }
-}
-
-TEST(TextCodec, MarksWhatDoesNotConvert) {
-  EXPECT_EQ(Cp932ToUtf8("a\x93"), "a?");          // a lead byte without its trail byte
-  EXPECT_EQ(Cp932ToUtf8("\xA0z"), "?z");          // not a character of the code page
-  EXPECT_EQ(Utf8ToCp932("a\xF0\x9F\x98\x80" "b"), "a?b");  // no Shift-JIS form
-  EXPECT_EQ(Utf8ToCp932("\xE9"), "?");            // broken UTF-8
+  EXPECT_EQ(Cp932ToUtf8("\x83\x4B\x83\x89\x83\x58"), "ガラス");
+  EXPECT_EQ(Utf8ToCp932("\xE9" "ab"), "?ab");
 }
 
 }  // namespace

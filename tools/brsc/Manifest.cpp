@@ -2,19 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "platform/FileIo.h"
+#include "resutil/Bytes.h"
 
 namespace vistello::brsc {
 
 namespace {
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return platform::ReadWholeFile(path.string(), kMaxToolInputSize, out) == platform::ReadStatus::Ok;
 }
 
 bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out) {
@@ -38,8 +36,7 @@ bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out) {
 
 bool ParseFourCC(const std::string& text, std::uint32_t& tag) {
   if (text.size() != 4) return false;
-  tag = 0;
-  for (int i = 3; i >= 0; --i) tag = tag << 8 | static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
+  tag = FourCC(text);
   return true;
 }
 
@@ -72,11 +69,12 @@ bool ParseU32(const std::string& text, std::uint32_t& value) {
 }
 
 bool LoadManifest(const std::string& manifestPath, ArchiveWriter& writer, std::string& error) {
-  std::ifstream in(manifestPath, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (platform::ReadWholeFile(manifestPath, kMaxToolInputSize, text) != platform::ReadStatus::Ok) {
     error = manifestPath + ": cannot read the manifest";
     return false;
   }
+  std::istringstream in(text);
   const std::filesystem::path base = std::filesystem::path(manifestPath).parent_path();
   auto resolve = [&base](const std::string& p) {
     const std::filesystem::path path(p);

@@ -1,98 +1,16 @@
 #include "tools/brsc/SkinCommands.h"
 
 #include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string_view>
-#include <system_error>
 
-#include "resutil/ResArchive.h"
 #include "resutil/writer/ArchiveWriter.h"
-#include "resutil/writer/GraphicWriter.h"
-#include "skin/ArchiveSource.h"
-#include "skin/Bytes.h"
 #include "skin/InitData.h"
 #include "skin/Messages.h"
-#include "skin/SkinLoader.h"
-#include "skin/SkinPictureSet.h"
-#include "skin/SkinSource.h"
+#include "skin/SkinSession.h"
+#include "skin/authoring/SkinPack.h"
 
 namespace vistello::brsc {
 namespace {
-
-namespace fs = std::filesystem;
-
-GraphicStorage ToGraphic(skin::Storage storage) {
-  switch (storage) {
-    case skin::Storage::Plain: return GraphicStorage::Plain;
-    case skin::Storage::Jpeg: return GraphicStorage::Jpeg;
-    case skin::Storage::Lzss: break;
-  }
-  return GraphicStorage::Lzss;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open";
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": cannot read";
-    return false;
-  }
-  return true;
-}
-
-bool BuildContent(const skin::PackEntry& e, std::vector<std::uint8_t>& content, std::string& error) {
-  switch (e.kind) {
-    case skin::PackEntry::Kind::Bytes:
-      content = e.bytes;
-      return true;
-    case skin::PackEntry::Kind::Sound:
-      return ReadWholeFile(e.path, content, error);
-    case skin::PackEntry::Kind::Picture:
-      // 32-bit rows as the PNG stores them (premultiplied where alpha is
-      // partial); a JPEG keeps colour only and records depth 24.
-      return BuildGraphicEntryFromPng(e.path, ToGraphic(e.storage), content, error);
-  }
-  error = "unknown entry kind";
-  return false;
-}
-
-// Writes beside `path` and renames over it, so that an interrupted build never
-// leaves a half-written archive or program. An appended archive keeps the
-// permissions of the file it is appended to (a program stays executable).
-bool WriteOutput(const std::string& path, const std::vector<std::uint8_t>& archive, const std::string& prefixFile,
-                 std::string& error) {
-  const std::string temp = path + ".brsc-tmp";
-  if (!WriteArchiveFile(temp, archive, prefixFile)) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    error = prefixFile.empty() ? "cannot write " + temp : "cannot read " + prefixFile + " or write " + temp;
-    return false;
-  }
-  std::error_code ec;
-  if (!prefixFile.empty()) {
-    const fs::perms perms = fs::status(prefixFile, ec).permissions();
-    if (!ec) fs::permissions(temp, perms, ec);
-  }
-  if (!ec) fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    error = path + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
-// The reader looks for bare names beside the program; here they mean the working folder.
-std::string ArchivePath(const std::string& arg) { return fs::path(arg).has_parent_path() ? arg : "./" + arg; }
 
 class CapturedMessages final : public skin::MessageSink {
  public:
@@ -120,35 +38,13 @@ int PackSkinsCommand(const std::vector<std::string>& args) {
     return 2;
   }
 
-  std::vector<skin::PackEntry> plan;
+  std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!skin::PlanSkinArchive(positional[0], plan, error)) {
+  if (!skin::PackSkinsFolder(positional[0], bytes, error)) {
     std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }
-
-  ArchiveWriter writer({.keySeed = kSkinPackKeySeed});
-  std::map<std::uint32_t, int> typeIndex;  // types in order of first use
-  for (const skin::PackEntry& e : plan) {
-    auto [it, added] = typeIndex.try_emplace(e.type, 0);
-    if (added) it->second = writer.AddType(e.type);
-    ArchiveEntry entry{.id = e.id, .mode = static_cast<std::uint8_t>(e.mode)};
-    if (!BuildContent(e, entry.content, error)) {
-      std::fprintf(stderr, "brsc: %s\n", error.c_str());
-      return 1;
-    }
-    if (!e.name.empty()) entry.subChunks.push_back({skin::kTagName, e.name});
-    writer.AddEntry(it->second, std::move(entry));
-  }
-
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes = writer.Build();
-  } catch (const std::exception& ex) {
-    std::fprintf(stderr, "brsc: %s\n", ex.what());
-    return 1;
-  }
-  if (!WriteOutput(positional[1], bytes, appendTo, error)) {
+  if (!WriteArchiveFile(positional[1], bytes, appendTo, &error)) {
     std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }
@@ -156,36 +52,26 @@ int PackSkinsCommand(const std::vector<std::string>& args) {
 }
 
 int CheckCommand(const std::string& archivePath) {
-  ResArchive archive;
-  skin::ArchiveSource source(archive);
-  skin::InitData init;
-  std::vector<skin::CatalogueItem> catalogue;
-  const int status = source.Open(ArchivePath(archivePath));
-  skin::InitCheck check = skin::InitCheck::NoRecord;
-  if (status == kStatusOk) {
-    check = skin::LoadInitData(source, init, catalogue);
-    source.Release();
-  } else {
-    std::fprintf(stderr, "brsc: %s: %d %s\n", archivePath.c_str(), status, StatusText(status));
+  CapturedMessages messages;
+  skin::SkinHooks hooks;
+  skin::SkinSession skins(messages, hooks);
+  const skin::StartUp start = skins.StartFromFile(archivePath);
+  if (start.archive != kStatusOk) {
+    std::fprintf(stderr, "brsc: %s: %d %s\n", archivePath.c_str(), start.archive, StatusText(start.archive));
   }
-  if (check != skin::InitCheck::Ok) {
-    std::printf("init\t%s\n", std::string(skin::InitCheckMessage(check)).c_str());
+  if (!start.Ok()) {
+    std::printf("init\t%s\n", std::string(skin::InitCheckMessage(start.check)).c_str());
     std::fflush(stdout);
     return 1;
   }
 
-  skin::SkinPictureSet pictures(archive);
-  CapturedMessages messages;
-  skin::SkinHooks hooks;
-  skin::SkinLoader loader(source, pictures, messages, hooks);
-  loader.SetInitData(&init);
   bool allOk = true;
-  for (int n = 0; n < init.skinCount; ++n) {
+  for (int n = 0; n < skins.Init().skinCount; ++n) {
     messages.last.clear();
-    const bool ok = loader.LoadSkin(n);
+    const bool ok = skins.LoadSkin(n);
     // A load that fails without a message could not reopen the archive.
     const std::string result = ok ? "ok" : !messages.last.empty() ? messages.last : "the archive does not open again";
-    std::printf("%d\t%s\t%s\n", n, catalogue[static_cast<std::size_t>(n)].name.c_str(), result.c_str());
+    std::printf("%d\t%s\t%s\n", n, skins.Catalogue()[static_cast<std::size_t>(n)].name.c_str(), result.c_str());
     allOk = allOk && ok;
   }
   return std::fflush(stdout) == 0 && allOk ? 0 : 1;

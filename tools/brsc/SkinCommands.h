@@ -9,10 +9,6 @@
 
 namespace vistello::brsc {
 
-// The key seed of archives packed from skin sources: fixed, so that the same
-// sources always give the same bytes.
-inline constexpr std::uint32_t kSkinPackKeySeed = 0x56A7E110;
-
 // brsc pack-skins SKINS_DIR OUT [--append-to FILE]; `args` without the command.
 int PackSkinsCommand(const std::vector<std::string>& args);
 // brsc check ARCHIVE: one line per catalogue slot; 1 when any check fails.

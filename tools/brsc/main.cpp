@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,13 +33,9 @@ int Usage() {
   return 2;
 }
 
-// The reader looks for bare names beside the program; here they mean the working folder.
-std::string ArchivePath(const std::string& arg) {
-  return std::filesystem::path(arg).has_parent_path() ? arg : "./" + arg;
-}
-
+// Given no program file, the reader takes bare names from the working folder.
 bool Open(ResArchive& archive, const std::string& path) {
-  const int status = OpenArchive(archive, ArchivePath(path), kArchiveOwnerTag, kArchiveMagic);
+  const ResStatus status = OpenArchive(archive, path, kArchiveOwnerTag, kArchiveMagic);
   if (status != kStatusOk) {
     std::fprintf(stderr, "brsc: %s: %d %s\n", path.c_str(), status, StatusText(status));
     return false;
@@ -95,7 +90,8 @@ int Cat(const std::string& path, const std::string& type, const std::string& id)
   if (!Open(archive, path) || !Locate(archive, type, id, t, e)) return 1;
   const std::int64_t size = EntryContentSize(archive, t, e);
   if (size < 0) {
-    std::fprintf(stderr, "brsc: %s %s: %d %s\n", type.c_str(), id.c_str(), StatusOf(size), StatusText(StatusOf(size)));
+    const ResStatus status = StatusOf(size);
+    std::fprintf(stderr, "brsc: %s %s: %d %s\n", type.c_str(), id.c_str(), status, StatusText(status));
     return 1;
   }
   std::vector<std::uint8_t> buffer(1 << 20);
@@ -103,7 +99,7 @@ int Cat(const std::string& path, const std::string& type, const std::string& id)
     const std::int64_t n = ReadEntryContent(archive, t, e, at, buffer.data(),
                                             std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
     if (n <= 0) {
-      const int status = StatusOf(n == 0 ? std::int64_t{kResultShortRead} : n);
+      const ResStatus status = StatusOf(n == 0 ? std::int64_t{kResultShortRead} : n);
       std::fprintf(stderr, "brsc: %s %s: %d %s\n", type.c_str(), id.c_str(), status, StatusText(status));
       return 1;
     }
@@ -124,7 +120,7 @@ int SubChunk(const std::string& path, const std::string& type, const std::string
   if (!Open(archive, path) || !Locate(archive, type, id, t, e)) return 1;
   std::uint8_t data[256];
   std::uint32_t length = 0;
-  const int status = ReadSubChunk(archive, t, e, data, tag, &length);
+  const ResStatus status = ReadSubChunk(archive, t, e, data, tag, &length);
   if (status != kStatusOk) {
     std::fprintf(stderr, "brsc: %s %s %s: %d %s\n", type.c_str(), id.c_str(), tagText.c_str(), status, StatusText(status));
     return 1;
@@ -200,8 +196,8 @@ int Pack(const std::vector<std::string>& args) {
     std::fprintf(stderr, "brsc: %s\n", e.what());
     return 1;
   }
-  if (!WriteArchiveFile(positional[1], bytes, appendTo)) {
-    std::fprintf(stderr, "brsc: cannot write %s\n", positional[1].c_str());
+  if (!WriteArchiveFile(positional[1], bytes, appendTo, &error)) {
+    std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }
   return 0;

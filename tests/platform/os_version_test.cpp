@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "app/OsVersion.h"
+#include "platform/win32/OsVersion.h"
 
-namespace vistello {
+namespace vistello::platform {
 namespace {
 
 struct VersionCase {
@@ -40,4 +40,4 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{3, 10, 0, 0, false}));                // an unknown platform
 
 }  // namespace
-}  // namespace vistello
+}  // namespace vistello::platform

@@ -1,10 +1,11 @@
 // Classification of the running Windows version, which decides the window
-// mode in the Windows build.
+// mode in the Windows build. Pure logic over the version record, so it is
+// built and tested on every system; the Windows front end fills the record.
 #pragma once
 
 #include <cstdint>
 
-namespace vistello {
+namespace vistello::platform {
 
 // The fields of the system's version record that count here.
 struct OsVersionRecord {
@@ -18,4 +19,4 @@ struct OsVersionRecord {
 // other NT versions major * 10000 + minor (limited to the int range).
 int OsVersionCode(const OsVersionRecord& version, bool& isNtFamily);
 
-}  // namespace vistello
+}  // namespace vistello::platform

@@ -2,8 +2,9 @@
 // folder ("skin.ini") and one for the initialization data ("init.ini"), both
 // UTF-8 key = value text. This turns them into the archive's records and a
 // plan of every entry an archive of the skins holds; the archive tool writes
-// the plan (encoding pictures and copying sounds). The format is documented in
-// skins/README.md.
+// the plan (encoding pictures and copying sounds, SkinPack.h). The format is
+// documented in skins/README.md. Part of the authoring library: tools and
+// tests link it, the program does not.
 #pragma once
 
 #include <array>

@@ -1,8 +1,8 @@
-#include "app/OsVersion.h"
+#include "platform/win32/OsVersion.h"
 
 #include <limits>
 
-namespace vistello {
+namespace vistello::platform {
 
 int OsVersionCode(const OsVersionRecord& v, bool& isNtFamily) {
   isNtFamily = false;
@@ -29,4 +29,4 @@ int OsVersionCode(const OsVersionRecord& v, bool& isNtFamily) {
   }
 }
 
-}  // namespace vistello
+}  // namespace vistello::platform

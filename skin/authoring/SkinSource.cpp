@@ -1,13 +1,13 @@
-#include "skin/SkinSource.h"
+#include "skin/authoring/SkinSource.h"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "engine/ButtonCodes.h"
+#include "platform/FileIo.h"
 #include "skin/Bytes.h"
 #include "skin/TextCodec.h"
 
@@ -15,6 +15,9 @@ namespace vistello::skin {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A description file is a few kilobytes; anything near this is not one.
+constexpr std::size_t kMaxDescriptionSize = std::size_t{1} << 20;
 
 struct IniEntry {
   std::string key;
@@ -67,8 +70,11 @@ class Ini {
  public:
   bool Load(const std::string& path) {
     path_ = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(0, "cannot be read");
+    std::string text;
+    if (platform::ReadWholeFile(path, kMaxDescriptionSize, text) != platform::ReadStatus::Ok) {
+      return Fail(0, "cannot be read");
+    }
+    std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

@@ -1,0 +1,42 @@
+#include "skin/SkinSession.h"
+
+#include "skin/Bytes.h"
+#include "skin/Graphic.h"
+
+namespace vistello::skin {
+
+SkinSession::SkinSession(MessageSink& messages, SkinHooks& hooks, std::uint32_t tag, std::uint32_t magic)
+    : source_(archive_, tag, magic), pictures_(archive_), loader_(source_, pictures_, messages, hooks) {}
+
+StartUp SkinSession::StartFromProgram(const std::string& programFile, const std::string& archiveName) {
+  const ResStatus own = source_.Open("", programFile);
+  ResStatus status = own;
+  if (status != kStatusOk) status = source_.Open(archiveName, programFile);
+  StartUp result = Start(status);
+  result.programFile = own;
+  return result;
+}
+
+StartUp SkinSession::StartFromFile(const std::string& archivePath) { return Start(source_.Open(archivePath, {})); }
+
+StartUp SkinSession::Start(ResStatus opened) {
+  StartUp result{opened, opened, InitCheck::NoRecord};
+  loader_.SetInitData(nullptr);
+  catalogue_.clear();
+  if (opened == kStatusOk) result.check = LoadInitData(source_, init_, catalogue_);
+  if (result.check == InitCheck::Ok) {
+    loader_.SetInitData(&init_);
+    LoadAboutPicture();
+  }
+  source_.Release();
+  return result;
+}
+
+void SkinSession::LoadAboutPicture() {
+  const int type = FindType(archive_, kTypeGraphic);
+  const int entry = type < 0 ? kResultNotFound : FindEntry(archive_, type, init_.about.aboutImageId);
+  aboutMissing_ = entry < 0 || !LoadGraphic(archive_, {type, entry}, aboutPicture_, true, false);
+  if (aboutMissing_) aboutPicture_.Release();
+}
+
+}  // namespace vistello::skin
