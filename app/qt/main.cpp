@@ -22,6 +22,10 @@ int main(int /*argc*/, char** argv) {
   // The command line is not read: Qt sees only the program's name.
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
+  // The window's class and name whatever the file is called (bin/vistello
+  // installed); the desktop entry matches the class with StartupWMClass.
+  QApplication::setApplicationName(QStringLiteral("Vistello"));
+  QApplication::setDesktopFileName(QStringLiteral("org.vistello.Vistello"));
   const std::string programFile = vistello::platform::ProgramFile();
 
   vistello::app::ProcessNamedLock lock;
@@ -34,6 +38,7 @@ int main(int /*argc*/, char** argv) {
     options.layered = vistello::platform::WindowSystemComposites();
     options.trace = qEnvironmentVariableIsSet("VISTELLO_TRACE");
     vistello::app::CalcWindow window(lock, std::move(options));
+    window.setWindowTitle(QApplication::applicationName());  // WM_NAME too, for older tools
     vistello::app::TCalcForm& core = window.Core();
     created = core.LockCreated();
     if (core.StartUpOk()) {

@@ -42,11 +42,12 @@ class Geometry:
 class Program:
     """One run of the program: its process and its trace on stderr."""
 
-    def __init__(self, session, path):
+    def __init__(self, session, path, wrapper=()):
         self.session = session
         self.log_path = os.path.join(session.tmp, f"run-{len(session.programs)}.log")
         self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen([path], cwd=os.path.dirname(path), env=session.env,
+        # A wrapper that ends in exec (setpriv, env) keeps the process id the windows carry.
+        self.process = subprocess.Popen(list(wrapper) + [path], cwd=os.path.dirname(path), env=session.env,
                                         stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
 
@@ -182,8 +183,8 @@ class Session:
         os.chmod(target, 0o755)
         return target
 
-    def start(self, path):
-        p = Program(self, path)
+    def start(self, path, wrapper=()):
+        p = Program(self, path, wrapper)
         self.programs.append(p)
         return p
 

@@ -723,14 +723,56 @@ notice2 = 本ソフトウェアは無保証で提供されます。
 notice2_at = 144, 96, 228, 32
 )";
 
+// In the order of init.ini's catalogue.
+std::vector<SkinDesign> Designs() { return {Glass(), Midnight(), Sakura()}; }
+
+// The skin's face as the program first shows it: base, display with a 0 in
+// its last digit cell, overlay, and every button in its normal picture.
+QImage Face(const SkinDesign& s) {
+  const Layout l = MakeLayout(s);
+  int sheetW = 0, sheetH = 0;
+  const std::vector<SheetPlace> places = PlaceKeys(s, sheetW, sheetH);
+  const QImage sheet = ButtonSheet(s, places, sheetW, sheetH);
+  const QImage digits = DigitStrip(s, l);
+  QImage face = BasePicture(s, l);
+  QPainter p(&face);
+  p.drawImage(l.dispX, l.dispY, DisplayPicture(s, l));
+  const QPoint last = l.cells[12 + s.digits - 1];
+  p.drawImage(l.dispX + last.x(), l.dispY + last.y(), digits, 0, 0, l.cellW, l.cellH);
+  if (s.overlay) p.drawImage(l.dispX, l.dispY, OverlayPicture(l));
+  for (std::size_t i = 0; i < s.keys.size(); ++i) {
+    const QRect r = KeyRect(s, s.keys[i]);
+    p.drawImage(l.areaLeft + r.x(), l.areaTop + r.y(), sheet, places[i].x, places[i].y, r.width(), r.height());
+  }
+  p.end();
+  return face;
+}
+
 }  // namespace
 
 bool GenerateAll(const std::string& outDir, std::string& error) {
   if (!QDir().mkpath(QString::fromStdString(outDir))) return error = "cannot create " + outDir, false;
   if (!WriteText(outDir + "/init.ini", kInitIni, error)) return false;
   if (!Save(AboutPicture(), outDir + "/about.png", true, error)) return false;
-  for (const SkinDesign& s : {Glass(), Midnight(), Sakura()}) {
+  for (const SkinDesign& s : Designs()) {
     if (!GenerateSkin(s, outDir, error)) return false;
+  }
+  return true;
+}
+
+bool GenerateIcons(const std::string& outDir, std::string& error) {
+  if (!QDir().mkpath(QString::fromStdString(outDir))) return error = "cannot create " + outDir, false;
+  const QImage face = Face(Designs().front());
+  for (const int size : kIconSizes) {
+    // Area averaging over premultiplied colour, so the translucent rim keeps its hue.
+    const QImage small = face.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage icon = NewPicture(size, size);
+    QPainter p(&icon);
+    p.drawImage((size - small.width()) / 2, (size - small.height()) / 2, small);
+    p.end();
+    const std::string path = outDir + "/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+    // An ordinary PNG with straight alpha, as icon themes expect.
+    if (!icon.save(QString::fromStdString(path), "PNG")) return error = "cannot write " + path, false;
   }
   return true;
 }

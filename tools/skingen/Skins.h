@@ -9,4 +9,9 @@ namespace skingen {
 // Writes init.ini, about.png and one folder per skin under `outDir`.
 bool GenerateAll(const std::string& outDir, std::string& error);
 
+// The program's icon: the first skin's face, scaled to fit each size, written
+// as `outDir`/NxN.png.
+inline constexpr int kIconSizes[] = {48, 128, 256};
+bool GenerateIcons(const std::string& outDir, std::string& error);
+
 }  // namespace skingen

@@ -1,6 +1,6 @@
-# Runs skingen into OUT and compares every file with the committed SKINS folder.
+# Runs skingen [ARGS] OUT and compares every file with the committed SKINS folder.
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${SKINGEN} ${OUT} RESULT_VARIABLE rc)
+execute_process(COMMAND ${SKINGEN} ${ARGS} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "skingen failed (${rc})")
 endif()
@@ -15,6 +15,6 @@ endif()
 foreach(f ${made})
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${SKINS}/${f} RESULT_VARIABLE diff)
   if(NOT diff EQUAL 0)
-    message(FATAL_ERROR "${f} differs from the committed file; run skingen ${SKINS}")
+    message(FATAL_ERROR "${f} differs from the committed file; run skingen ${ARGS} ${SKINS}")
   endif()
 endforeach()

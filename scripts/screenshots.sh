@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Remakes the README's pictures of the default skins (docs/FOLDER.png): builds
+# the program and photographs each skin under Xvfb with a compositor.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --target vistello_program
+exec python3 scripts/screenshots.py --program build/Vistello --skins skins --out docs "$@"

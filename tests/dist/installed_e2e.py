@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""The installed program under a virtual X server, installed read-only.
+
+    installed_e2e.py --build BUILD --skins SKINS --work DIR [--cmake CMAKE]
+
+Installs BUILD (stripped, as the package is) into a prefix the user running
+the program cannot write: as root the program runs as user nobody (root
+ignores file modes), otherwise the prefix's folders lose their write bits.
+The program shows the first default skin with the window class the desktop
+entry names; its settings go to the documents folder and come back from
+there; nothing appears in the prefix."""
+
+import argparse
+import configparser
+import os
+import pwd
+import re
+import stat
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from xsession import LONG, Failure, Session  # noqa: E402
+from run_e2e import default_skins, expect, near, open_skin, quit_with_ctrl_q, sheet_pixel, skin_buttons  # noqa: E402
+
+APP_ID = "org.vistello.Vistello"
+
+
+def snapshot(root):
+    """Every path under `root` with its size and modification time."""
+    found = {}
+    for d, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = os.path.join(d, name)
+            st = os.lstat(path)
+            found[os.path.relpath(path, root)] = (st.st_size, st.st_mtime_ns)
+    return found
+
+
+def set_writable(root, writable):
+    for d, _, _ in os.walk(root):
+        mode = os.stat(d).st_mode
+        os.chmod(d, (mode | stat.S_IWUSR) if writable else (mode & ~(stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH)))
+
+
+def window_class(s, window):
+    out = s.run(["xprop", "-id", str(window), "WM_CLASS"])
+    m = re.search(r'=\s*"([^"]*)",\s*"([^"]*)"', out)
+    expect(m, f"no WM_CLASS on the window: {out}")
+    return m.group(1), m.group(2)
+
+
+def opaque_button_pixel(args, folder, buttons, g):
+    """A button centre whose normal picture is opaque there: (screen point, colour the sheet has)."""
+    with open(os.path.join(args.skins, folder, "skin.ini"), encoding="utf-8") as f:
+        text = f.read()
+    for name, (x, y, w, h) in buttons.items():
+        sheet = re.search(rf"\[button {re.escape(name)}\][^\[]*?sheet = (\d+), (\d+)", text)
+        r, gr, b, a = sheet_pixel(args, folder, (int(sheet.group(1)) + w // 2, int(sheet.group(2)) + h // 2))
+        if a == 255:
+            return (g.x + x + w // 2, g.y + y + h // 2), (r, gr, b), name
+    raise Failure(f"no button of {folder} is opaque at its centre")
+
+
+def scenario(s, args):
+    prefix = os.path.join(s.tmp, "prefix")
+    subprocess.run([args.cmake, "--install", args.build, "--prefix", prefix, "--strip"], check=True,
+                   stdout=subprocess.DEVNULL, timeout=120)
+    program = os.path.join(prefix, "bin", "vistello")
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(os.path.join(prefix, "share", "applications", f"{APP_ID}.desktop"), encoding="utf-8")
+    wm_class = entry["Desktop Entry"]["StartupWMClass"]
+
+    documents = os.path.join(s.home, "Documents")
+    os.makedirs(documents)
+    wrapper = []
+    if os.geteuid() == 0:
+        nobody = pwd.getpwnam("nobody")
+        for path in (s.home, documents, s.env["XDG_RUNTIME_DIR"]):
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+        os.chmod(s.tmp, 0o755)  # the prefix and the log folder reachable for nobody
+        wrapper = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+        probe = subprocess.run(wrapper + ["sh", "-c", f'test -w "{os.path.dirname(program)}"'], timeout=10)
+        expect(probe.returncode != 0, "user nobody can write the prefix's bin folder")
+    set_writable(prefix, False)
+    expect(not os.access(os.path.dirname(program), os.W_OK) or wrapper, "the prefix stayed writable")
+    before = snapshot(prefix)
+
+    catalogue = default_skins(args.skins)
+    first, size = catalogue[0]
+    run = s.start(program, wrapper)
+    window = run.main_window()
+    g = s.wait_geometry(window, (None, None, *size))
+    instance, klass = window_class(s, window)
+    expect(klass == wm_class, f"the window's class is {klass}, the desktop entry's StartupWMClass {wm_class}")
+    expect(instance == "vistello", f"the window's instance name is {instance}")
+    name = s.run(["xdotool", "getwindowname", str(window)]).strip()
+    expect(name == entry["Desktop Entry"]["Name"], f"the window is named {name!r}")
+    buttons, _ = skin_buttons(args.skins, first)
+    point, colour, button = opaque_button_pixel(args, first, buttons, g)
+    got = s.screenshot(*point, 1, 1).at(0, 0)
+    expect(near(got, colour), f"button {button} of {first} shows {got}, its picture has {colour}")
+
+    last = len(catalogue) - 1
+    open_skin(s, window, g, last)
+    s.wait_geometry(window, (None, None, *catalogue[last][1]))
+    quit_with_ctrl_q(s, run, window)
+
+    after = snapshot(prefix)
+    expect(after == before, f"the prefix changed: {sorted(set(after.items()) ^ set(before.items()))}")
+    settings = os.path.join(documents, "vistello.ini")
+    expect(os.path.isfile(settings), f"no settings in the documents folder: {os.listdir(documents)}")
+    with open(settings, encoding="latin-1") as f:
+        expect(re.search(rf"^skin={last}$", f.read(), re.M), f"the saved skin is not {last}")
+
+    # The next start reads them back from there.
+    run = s.start(program, wrapper)
+    window = run.main_window()
+    s.wait_geometry(window, (None, None, *catalogue[last][1]))
+    quit_with_ctrl_q(s, run, window)
+    expect(snapshot(prefix) == before, "the prefix changed on the second run")
+    set_writable(prefix, True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--skins", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--cmake", default="cmake")
+    args = parser.parse_args()
+    session = None
+    try:
+        session = Session(args.work)
+        scenario(session, args)
+        session.ok = True
+        print("installed: ok")
+        return 0
+    except (Failure, subprocess.SubprocessError) as e:
+        print(f"installed: FAILED: {e}")
+        return 1
+    finally:
+        if session is not None:
+            prefix = os.path.join(session.tmp, "prefix")
+            if os.path.isdir(prefix):
+                set_writable(prefix, True)
+            session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
