@@ -28,10 +28,18 @@ tests=OFF
 
 # The default archive, packed by the native brsc.
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target default_skins -j "$jobs"
+native_targets=(default_skins)
+fixture=""
+if [ "$tests" = ON ]; then
+  # The end-to-end scenarios under Wine make their fixture archives natively.
+  native_targets+=(vistello-e2e-fixture)
+  fixture="$PWD/build/vistello-e2e-fixture"
+fi
+cmake --build build --target "${native_targets[@]}" -j "$jobs"
 
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTELLO_TESTS=$tests -DVISTELLO_DEFAULT_ARCHIVE="$PWD/build/DOVEDORA.brsc" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTELLO_TESTS=$tests -DVISTELLO_DEFAULT_ARCHIVE="$PWD/build/DOVEDORA.brsc" \
+  -DVISTELLO_NATIVE_FIXTURE="$fixture" >/dev/null
 cmake --build build-win32 -j "$jobs"
 
 if [ "$tests" = ON ]; then

@@ -42,11 +42,12 @@ class Geometry:
 class Program:
     """One run of the program: its process and its trace on stderr."""
 
-    def __init__(self, session, path):
+    def __init__(self, session, path, command=None):
+        """`command` starts the program another way (["wine", path]); the program alone by default."""
         self.session = session
         self.log_path = os.path.join(session.tmp, f"run-{len(session.programs)}.log")
         self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen([path], cwd=os.path.dirname(path), env=session.env,
+        self.process = subprocess.Popen(command or [path], cwd=os.path.dirname(path), env=session.env,
                                         stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
 
@@ -182,8 +183,8 @@ class Session:
         os.chmod(target, 0o755)
         return target
 
-    def start(self, path):
-        p = Program(self, path)
+    def start(self, path, command=None):
+        p = Program(self, path, command)
         self.programs.append(p)
         return p
 

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios of Vistello.exe under Wine in a virtual X server with openbox.
+
+    run_wine_e2e.py SCENARIO --program build-win32/Vistello.exe --bare build-win32/Vistello-bare.exe
+                    --skins skins --fixture build/vistello-e2e-fixture --prefix DIR --work DIR
+
+The Wine prefix is the tests' own; the scenarios share it one at a time (the
+test driver locks it), and each ends the prefix's Wine processes when it ends."""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from xsession import Failure, Session  # noqa: E402
+from run_e2e import (ALREADY_RUNNING, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
+                     dismiss_error, expect, quit_with_ctrl_q, skin_buttons)
+
+WINE_START = 120.0  # a first start in a new prefix builds it
+
+
+def start_exe(s, args, folder):
+    path = os.path.join(folder, "Vistello.exe")
+    program = s.start(path, ["wine", path])
+    window = program.main_window(WINE_START)
+    return program, window
+
+
+def install(s, args):
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copyfile(args.program, os.path.join(folder, "Vistello.exe"))
+    return folder
+
+
+def install_fixture(s, args, single_instance):
+    """The program without skins, given the fixture archive appended."""
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder, exist_ok=True)
+    extra = ["--single-instance"] if single_instance else []
+    subprocess.run([args.fixture, os.path.join(folder, "Vistello.exe"), "--append-to", args.bare] + extra,
+                   check=True, timeout=30)
+    return folder
+
+
+def set_settings(path, changes):
+    """Rewrites `key=value` lines of a settings file."""
+    with open(path, encoding="latin-1") as f:
+        lines = f.read().splitlines()
+    out = []
+    for line in lines:
+        key = line.split("=", 1)[0]
+        out.append(f"{key}={changes[key]}" if "=" in line and key in changes else line)
+    with open(path, "w", encoding="latin-1", newline="\r\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def shipped(s, args):
+    """Maps at the first skin's size and place; typed and clicked sums; Ctrl+Q saves every key."""
+    folder = install(s, args)
+    catalogue = default_skins(args.skins)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *catalogue[0][1]))
+    expect(g.viewable, "the window is not viewable")
+    s.type("12+5=", window=window)
+    copied(s, "17")
+    buttons, _ = skin_buttons(args.skins, catalogue[0][0])
+    for name in ["allclear", "1", "divide", "4", "equals"]:
+        s.click(*centre(g, buttons[name]), 1)
+    copied(s, "0.25")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(folder, "Vistello.ini"))
+    expect(values["skin"] == "0", f"skin={values['skin']}, expected 0")
+
+
+def restore(s, args):
+    """The next start takes the saved place and skin."""
+    folder = install(s, args)
+    catalogue = default_skins(args.skins)
+    last = len(catalogue) - 1
+    program, window = start_exe(s, args, folder)
+    s.wait_geometry(window, (100, 50, *catalogue[0][1]))
+    quit_with_ctrl_q(s, program, window)
+    settings = os.path.join(folder, "Vistello.ini")
+    check_every_key(settings)
+    set_settings(settings, {"FormLeft": "300", "FormTop": "200", "skin": str(last)})
+    program, window = start_exe(s, args, folder)
+    s.wait_geometry(window, (300, 200, *catalogue[last][1]))
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(settings)
+    expect((values["skin"], values["FormLeft"], values["FormTop"]) == (str(last), "300", "200"),
+           f"saved skin={values['skin']} at {values['FormLeft']},{values['FormTop']}")
+
+
+def no_archive(s, args):
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "Vistello.exe")
+    shutil.copyfile(args.bare, path)
+    program = s.start(path, ["wine", path])
+    dismiss_error(s, program, NO_ARCHIVE)
+    expect("first frame" not in program.trace(), "a window was shown after the failed start-up")
+    expect(not os.path.exists(os.path.join(folder, "Vistello.ini")), "settings were written after a failed start-up")
+
+
+def single_instance(s, args):
+    folder = install_fixture(s, args, single_instance=True)
+    first, window = start_exe(s, args, folder)
+    s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    path = os.path.join(folder, "Vistello.exe")
+    second = s.start(path, ["wine", path])
+    dismiss_error(s, second, ALREADY_RUNNING)
+    expect("first frame" not in second.trace(), "the second instance showed its window")
+    expect(first.running(), "the first instance ended")
+    quit_with_ctrl_q(s, first, window)
+
+
+SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance]}
+
+
+def end_wine(env):
+    subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--program", required=True, help="Vistello.exe with the default skins appended")
+    parser.add_argument("--bare", required=True, help="Vistello.exe without an archive")
+    parser.add_argument("--skins", required=True, help="the default skins' sources")
+    parser.add_argument("--fixture", required=True, help="the native fixture archive maker")
+    parser.add_argument("--prefix", required=True, help="the Wine prefix")
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    def interrupted(signum, _frame):
+        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM else "scenario deadline passed")
+
+    signal.signal(signal.SIGTERM, interrupted)
+    signal.signal(signal.SIGINT, interrupted)
+    signal.signal(signal.SIGALRM, interrupted)
+    signal.alarm(280)
+    wine = dict(os.environ, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=")
+    # Wine's desktop process keeps the display of the run that started it: none may be left over.
+    end_wine(wine)
+    session = None
+    try:
+        os.environ.update(WINEPREFIX=wine["WINEPREFIX"], WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        session = Session(args.work, wm=True)
+        SCENARIOS[args.scenario](session, args)
+        session.ok = True
+        print(f"{args.scenario} (wine, openbox): ok")
+        return 0
+    except Failure as e:
+        print(f"{args.scenario}: FAILED: {e}")
+        return 1
+    finally:
+        signal.alarm(0)
+        if session is not None:
+            try:
+                end_wine(wine)
+            finally:
+                session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
