@@ -17,8 +17,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from xsession import Failure, Session  # noqa: E402
+import time  # noqa: E402
 from run_e2e import (ALREADY_RUNNING, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
-                     dismiss_error, expect, quit_with_ctrl_q, skin_buttons)
+                     dismiss_error, expect, ink, quit_with_ctrl_q, skin_buttons, wait_for)
 
 WINE_START = 120.0  # a first start in a new prefix builds it
 
@@ -119,7 +120,78 @@ def single_instance(s, args):
     quit_with_ctrl_q(s, first, window)
 
 
-SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance]}
+def journal(s, args):
+    """Ctrl+J opens the journal beside the calculator with the lines so far; All clear empties it."""
+    folder = install(s, args)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    s.type("1+1=", window=window)
+    s.key("ctrl+j")
+    tape = wait_for("the journal window", lambda: s.find_named("Journal", program.pid))[0]
+    right = g.x + g.width + 8
+    seen = []
+
+    def beside():
+        seen[:] = [s.geometry(tape)]
+        return right <= seen[0].x <= right + 16 and g.y <= seen[0].y <= g.y + 40
+
+    try:
+        wait_for("the journal right of the calculator", beside)
+    except Failure as e:
+        raise Failure(f"{e}; it stands at {seen[0] if seen else '-'}")
+    j = seen[0]
+    # Wine draws a tool window's frame and caption itself: the X window is the
+    # whole window, the 200 x 120 client area inside its border, below its caption.
+    border = (j.width - 200) // 2
+    caption = j.height - 120 - 2 * border
+    expect(0 <= border <= 8 and j.width == 200 + 2 * border and 0 < caption <= 32,
+           f"the journal is {j.width}x{j.height}, not a 200x120 client area in a frame")
+    left, top = j.x + border, j.y + border + caption
+    text_area = lambda: s.screenshot(left, top, 200 - 24, 120)
+    wait_for("the journal's lines", lambda: ink(text_area(), 0, 0, 200 - 24, 120) > 15)
+    # openbox gives the new window the keyboard whatever Wine asks; the
+    # journal's activation hands the keys back to the calculator a second
+    # later. All clear (Escape) until it reaches the calculator.
+    def cleared():
+        s.key("Escape")
+        return ink(text_area(), 4, 4, 200 - 28, 120 - 4) == 0
+
+    wait_for("an empty journal", cleared, interval=0.3)
+    s.type("2+2=", window=window)
+    copied(s, "4")
+    s.key("ctrl+j")
+    wait_for("the journal to close", lambda: not s.find_named("Journal", program.pid))
+    quit_with_ctrl_q(s, program, window)
+
+
+def about(s, args):
+    """The about dialog from the popup menu: the layout's client size, its texts, Enter closes it."""
+    folder = install(s, args)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    layout = {}
+    with open(os.path.join(args.skins, "init.ini"), encoding="utf-8") as f:
+        for line in f:
+            key, _, value = (part.strip() for part in line.partition("="))
+            layout[key] = value
+    width, height = (int(v) for v in layout["client"].split(","))
+    s.click(g.x + 30, g.y + 30, 3)
+    wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+    time.sleep(0.3)
+    s.key("a")
+    box = wait_for("the about dialog", lambda: s.find_named("バージョン情報", program.pid))[0]
+    d = s.wait_geometry(box, (None, None, width, height))
+    shot = s.screenshot(d.x, d.y, d.width, d.height)
+    for key in ("name_at", "version_at", "notice1_at"):
+        x, y, w, h = (int(v) for v in layout[key].split(","))
+        expect(ink(shot, x, y, x + w, y + h) > 10, f"no text where {key} says ({x}, {y}, {w}, {h})")
+    s.key("Return", window=box)
+    wait_for("the about dialog to close", lambda: not s.find_named("バージョン情報", program.pid))
+    expect(program.running(), "the program ended with the dialog")
+    quit_with_ctrl_q(s, program, window)
+
+
+SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about]}
 
 
 def end_wine(env):
