@@ -191,7 +191,28 @@ def about(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
-SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about]}
+def region(s, args):
+    """On a system before Windows 2000 (Wine told to be NT 4 for this program's
+    name) the window is shaped by a region: outside it the desktop shows."""
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\AppDefaults\VistelloNt4.exe", "/v", "Version",
+                    "/d", "nt40", "/f"], env=s.env, check=True, capture_output=True, timeout=60)
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "VistelloNt4.exe")
+    shutil.copyfile(args.program, path)
+    program = s.start(path, ["wine", path])
+    window = program.main_window(WINE_START)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    expect("window mode region" in program.trace(), "NT 4 should give region mode")
+    shot = s.screenshot(g.x, g.y, g.width, g.height)
+    expect(shot.at(0, 0) == (0, 0, 0), f"the corner outside the shape shows {shot.at(0, 0)}, not the black desktop")
+    expect(sum(shot.at(g.width // 2, g.height // 2)) > 300, "the face is not drawn")
+    s.type("12+5=", window=window)
+    copied(s, "17")
+    quit_with_ctrl_q(s, program, window)
+
+
+SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region]}
 
 
 def end_wine(env):
