@@ -21,6 +21,19 @@ using platform::win32::Widen;
 
 constexpr wchar_t kClassName[] = L"VistelloCalcForm";
 constexpr UINT kRunCommand = WM_APP + 1;
+constexpr UINT kCloseJournal = WM_APP + 2;
+
+// Calls that systems before Windows 2000 lack are looked up when used, so
+// that the program still loads there (and takes the window region).
+template <typename F>
+F User32(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+using EnumDisplayMonitorsFn = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+using GetMonitorInfoFn = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+using SetProcessDpiAwareFn = BOOL(WINAPI*)();
 // Timer ids are TimerId + 1: SetTimer takes no 0.
 constexpr UINT_PTR TimerIdOf(TimerId t) { return static_cast<UINT_PTR>(t) + 1; }
 
@@ -75,9 +88,10 @@ void AddItems(HMENU menu, const MenuItem& model, std::vector<std::string>& names
 
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   auto& areas = *reinterpret_cast<std::vector<Rect>*>(data);
+  static const auto getMonitorInfo = User32<GetMonitorInfoFn>("GetMonitorInfoW");
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  if (!getMonitorInfo || !getMonitorInfo(monitor, &info)) return TRUE;
   const Rect r{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
   if (info.dwFlags & MONITORINFOF_PRIMARY) {
     areas.insert(areas.begin(), r);
@@ -111,6 +125,10 @@ bool SystemLayersWindows() {
   bool nt = false;
   const int code = platform::OsVersionCode(record, nt);
   return nt && code >= 6;
+}
+
+void KeepPixelsUnscaled() {
+  if (const auto setProcessDpiAware = User32<SetProcessDpiAwareFn>("SetProcessDPIAware")) setProcessDpiAware();
 }
 
 CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions options)
@@ -272,7 +290,8 @@ void CalcWindow::ShowDib(const Rect& rect) {
     POINT source{0, 0};
     SIZE size{dibWidth_, dibHeight_};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(hwnd_, screen, nullptr, &size, dibDc_, &source, 0, &blend, ULW_ALPHA);
+    static const auto updateLayeredWindow = User32<UpdateLayeredWindowFn>("UpdateLayeredWindow");
+    if (updateLayeredWindow) updateLayeredWindow(hwnd_, screen, nullptr, &size, dibDc_, &source, 0, &blend, ULW_ALPHA);
     ReleaseDC(nullptr, screen);
     return;
   }
@@ -295,7 +314,12 @@ void CalcWindow::Move(Point p) {
 
 std::vector<Rect> CalcWindow::ScreenAreas() const {
   std::vector<Rect> areas;
-  EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&areas));
+  static const auto enumDisplayMonitors = User32<EnumDisplayMonitorsFn>("EnumDisplayMonitors");
+  if (enumDisplayMonitors) enumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&areas));
+  if (areas.empty()) {  // one screen, as systems without monitor calls know it
+    RECT work{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) areas.push_back({work.left, work.top, work.right, work.bottom});
+  }
   return areas;
 }
 
@@ -388,7 +412,7 @@ void CalcWindow::PopupMenu(MenuId id, Point screen) {
 void CalcWindow::OpenJournal(Point at, const std::vector<std::string>& lines) {
   journal_.reset();
   auto journal = std::make_unique<TJournalForm>(
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), hwnd_, [this](bool active) {
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), hwnd_, kCloseJournal, [this](bool active) {
         if (!core_) return;
         if (active) {
           core_->JournalFormActivate();
@@ -436,7 +460,7 @@ LRESULT CALLBACK CalcWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   auto* self = reinterpret_cast<CalcWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self || !self->hwnd_) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
 }
 
 void CalcWindow::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -461,7 +485,7 @@ void CalcWindow::Pointer(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CalcWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -525,6 +549,10 @@ LRESULT CalcWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case kCloseJournal:
+      // Closed from its own window: the way the menu command takes it, so that its mark stays true.
+      if (core_ && core_->JournalOpen()) core_->journalMIClick();
+      return 0;
     case WM_ENDSESSION:
       // The session ends without a WM_CLOSE: the settings are saved now.
       if (wParam && core_) core_->Shutdown();

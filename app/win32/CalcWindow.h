@@ -59,7 +59,7 @@ class CalcWindow final : public WindowPort {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool EnsureDib(int width, int height);
   void FreeDib();
   void ShowDib(const Rect& rect);
@@ -92,5 +92,8 @@ int SingleByteCharacter(wchar_t c);
 // Whether the running system takes per-pixel alpha windows (UpdateLayeredWindow):
 // the NT family from Windows 2000 on.
 bool SystemLayersWindows();
+
+// Skins are drawn pixel for pixel: the system is told not to scale the windows.
+void KeepPixelsUnscaled();
 
 }  // namespace vistello::app

@@ -19,8 +19,8 @@ std::wstring FromLatin1(std::string_view s) {
 
 }  // namespace
 
-TJournalForm::TJournalForm(HINSTANCE instance, HWND owner, std::function<void(bool)> activation)
-    : activation_(std::move(activation)) {
+TJournalForm::TJournalForm(HINSTANCE instance, HWND owner, UINT closeMessage, std::function<void(bool)> activation)
+    : owner_(owner), closeMessage_(closeMessage), activation_(std::move(activation)) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &TJournalForm::WindowProc;
@@ -94,7 +94,9 @@ LRESULT CALLBACK TJournalForm::WindowProc(HWND hwnd, UINT message, WPARAM wParam
         if (self->activation_) self->activation_(LOWORD(wParam) != WA_INACTIVE);
         break;
       case WM_CLOSE:
-        return 0;  // it goes the way the menu command takes it
+        // Not from inside its own message: the owner closes it.
+        PostMessageW(self->owner_, self->closeMessage_, 0, 0);
+        return 0;
       default:
         break;
     }

@@ -13,8 +13,9 @@ namespace vistello::app {
 
 class TJournalForm {
  public:
-  // `activation` hears the window becoming active (true) or not (false).
-  TJournalForm(HINSTANCE instance, HWND owner, std::function<void(bool)> activation);
+  // `activation` hears the window becoming active (true) or not (false); a
+  // close from the window itself is posted to `owner` as `closeMessage`.
+  TJournalForm(HINSTANCE instance, HWND owner, UINT closeMessage, std::function<void(bool)> activation);
   ~TJournalForm();
   TJournalForm(const TJournalForm&) = delete;
   TJournalForm& operator=(const TJournalForm&) = delete;
@@ -33,6 +34,8 @@ class TJournalForm {
   HWND hwnd_ = nullptr;
   HWND edit_ = nullptr;
   HFONT font_ = nullptr;
+  HWND owner_ = nullptr;
+  UINT closeMessage_ = 0;
   std::function<void(bool)> activation_;
 };
 

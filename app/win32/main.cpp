@@ -32,6 +32,7 @@ void ShowFatal(const char* text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
+  vistello::app::KeepPixelsUnscaled();
   vistello::app::ProcessNamedLock lock;
   bool created = false;
   int status = 0;
