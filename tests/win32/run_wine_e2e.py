@@ -4,7 +4,9 @@
     run_wine_e2e.py SCENARIO --program build-win32/Vistello.exe --bare build-win32/Vistello-bare.exe
                     --skins skins --fixture build/vistello-e2e-fixture --prefix DIR --work DIR
 
-The Wine prefix is the tests' own; the scenarios share it one at a time (the
+Besides its own scenarios it runs those of tests/e2e/run_e2e.py that hold for
+Vistello.exe as they stand (not the pixel checks of region mode: Wine reports
+a system that layers windows). The Wine prefix is the tests' own; the scenarios share it one at a time (the
 test driver locks it), and each ends the prefix's Wine processes when it ends."""
 
 import argparse
@@ -18,10 +20,40 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from xsession import Failure, Session  # noqa: E402
 import time  # noqa: E402
+import run_e2e  # noqa: E402
 from run_e2e import (ALREADY_RUNNING, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
                      dismiss_error, expect, ink, quit_with_ctrl_q, skin_buttons, wait_for)
 
 WINE_START = 120.0  # a first start in a new prefix builds it
+
+
+class WineSession(Session):
+    """A session whose programs are Vistello.exe under Wine, so that the native
+    scenarios run unchanged."""
+
+    def install(self, program, fixture, archive="appended", single_instance=False, fixture_args=()):
+        folder = os.path.join(self.tmp, "app")
+        os.makedirs(folder, exist_ok=True)
+        target = os.path.join(folder, "Vistello.exe")
+        extra = (["--single-instance"] if single_instance else []) + list(fixture_args)
+        if archive == "appended":
+            subprocess.run([fixture, target, "--append-to", program] + extra, check=True, timeout=30)
+        else:
+            shutil.copyfile(program, target)
+            if archive == "beside":
+                subprocess.run([fixture, os.path.join(folder, "DOVEDORA.brsc")] + extra, check=True, timeout=30)
+        return target
+
+    def start(self, path, command=None):
+        return super().start(path, command or ["wine", path])
+
+
+def native_scenario(scenario):
+    """A scenario of the native tests, given the program without skins."""
+    def run(s, args):
+        scenario(s, argparse.Namespace(program=args.bare, fixture=args.fixture, skins=args.skins))
+    run.__name__ = scenario.__name__
+    return run
 
 
 def start_exe(s, args, folder):
@@ -212,7 +244,11 @@ def region(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
-SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region]}
+# The native scenarios that hold for Vistello.exe as they stand.
+NATIVE = [run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
+          run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal]
+SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region]
+             + [native_scenario(f) for f in NATIVE]}
 
 
 def end_wine(env):
@@ -244,7 +280,7 @@ def main():
     session = None
     try:
         os.environ.update(WINEPREFIX=wine["WINEPREFIX"], WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        session = Session(args.work, wm=True)
+        session = WineSession(args.work, wm=True)
         SCENARIOS[args.scenario](session, args)
         session.ok = True
         print(f"{args.scenario} (wine, openbox): ok")
