@@ -15,6 +15,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTELLO_SANITIZE=O
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
-# The portable libraries cross-built for 32-bit Windows, their tests under Wine.
+# The Windows program and the portable libraries cross-built for 32-bit Windows,
+# their tests and the program end to end under Wine.
 ./scripts/build-windows.sh --tests
 echo "All tests passed."
