@@ -1,5 +1,7 @@
 #include "engine/Extended.h"
 
+#include "engine/ReadExtended.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -156,7 +158,7 @@ ParsedNumber ParseNumber(std::string_view text) {
   Extended v = 0;
   std::from_chars_result r{first, std::errc::invalid_argument};
   // from_chars would take a second sign; strtold does not.
-  if (first < last && *first != '-' && *first != '+') r = std::from_chars(first, last, v, fmt);
+  if (first < last && *first != '-' && *first != '+') r = ReadExtended(first, last, v, fmt);
   if (r.ec == std::errc::invalid_argument) {
     if (fmt == std::chars_format::hex) {  // "0x" with no hex digits: strtold reads the "0"
       out.malformed = true;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the portable libraries for 32-bit Windows with mingw-w64 into
-# build-win32/. Installs the cross compiler and Wine (with its 32-bit part)
+# Builds the 32-bit Windows program with mingw-w64: build-win32/Vistello.exe
+# with the default skins appended, and build-win32/DOVEDORA.brsc. The skins are
+# packed by the native build (build/, made here when missing). Installs the cross compiler and Wine (with its 32-bit part)
 # when missing. --tests also builds the portable unit tests and runs them
 # under Wine (the cases known to fail there are labelled and left out).
 set -euo pipefail
@@ -25,8 +26,20 @@ jobs=2
 tests=OFF
 [ "${1:-}" = "--tests" ] && tests=ON
 
+# The default archive, packed by the native brsc.
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+native_targets=(default_skins)
+fixture=""
+if [ "$tests" = ON ]; then
+  # The end-to-end scenarios under Wine make their fixture archives natively.
+  native_targets+=(vistello-e2e-fixture)
+  fixture="$PWD/build/vistello-e2e-fixture"
+fi
+cmake --build build --target "${native_targets[@]}" -j "$jobs"
+
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTELLO_TESTS=$tests >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTELLO_TESTS=$tests -DVISTELLO_DEFAULT_ARCHIVE="$PWD/build/DOVEDORA.brsc" \
+  -DVISTELLO_NATIVE_FIXTURE="$fixture" >/dev/null
 cmake --build build-win32 -j "$jobs"
 
 if [ "$tests" = ON ]; then

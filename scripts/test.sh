@@ -23,6 +23,7 @@ cmake --build build-tsan -j "$jobs" --target sound_tests sound_allocation_tests 
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan -L '^sound' --output-on-failure -j "$jobs"
 
-# The portable libraries cross-built for 32-bit Windows, their tests under Wine.
+# The Windows program and the portable libraries cross-built for 32-bit Windows,
+# their tests and the program end to end under Wine.
 ./scripts/build-windows.sh --tests
 echo "All tests passed."

@@ -137,7 +137,9 @@ bool CanReplaceFile(const std::string& path) {
   return file && GetFileType(file.Get()) == FILE_TYPE_DISK;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+// Windows files have no POSIX permission bits: `permissions` is not used; a
+// replaced file keeps its attributes, a new one takes the folder's defaults.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::optional<std::uint32_t> /*permissions*/) {
   static std::atomic<unsigned> counter{0};
   const std::wstring target = Widen(path);
   if (target.empty()) return false;

@@ -42,12 +42,13 @@ class Geometry:
 class Program:
     """One run of the program: its process and its trace on stderr."""
 
-    def __init__(self, session, path, wrapper=()):
+    def __init__(self, session, path, wrapper=(), command=None):
+        """`command` starts the program another way (["wine", path]); `wrapper` runs before the program
+        and must end in exec (setpriv, env) so that the windows carry the process id."""
         self.session = session
         self.log_path = os.path.join(session.tmp, f"run-{len(session.programs)}.log")
         self.log = open(self.log_path, "wb")
-        # A wrapper that ends in exec (setpriv, env) keeps the process id the windows carry.
-        self.process = subprocess.Popen(list(wrapper) + [path], cwd=os.path.dirname(path), env=session.env,
+        self.process = subprocess.Popen(command or list(wrapper) + [path], cwd=os.path.dirname(path), env=session.env,
                                         stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
 
@@ -183,8 +184,8 @@ class Session:
         os.chmod(target, 0o755)
         return target
 
-    def start(self, path, wrapper=()):
-        p = Program(self, path, wrapper)
+    def start(self, path, wrapper=(), command=None):
+        p = Program(self, path, wrapper, command)
         self.programs.append(p)
         return p
 

@@ -1,0 +1,69 @@
+// Program entry: the main window (whose core runs the whole start-up while it
+// is constructed), the message loop, the settings saved when the window
+// closes, and the single-instance lock given up last.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/qt/InstanceLock.h"  // the platform lock as the guard's lock; no Qt in it
+#include "app/win32/CalcWindow.h"
+#include "platform/Desktop.h"
+#include "platform/Paths.h"
+#include "platform/win32/Wide.h"
+
+namespace {
+
+void ReportFailure(const std::string& text) {
+  const std::string line = "vistello: start-up failed: " + text + "\n";
+  OutputDebugStringW(vistello::platform::win32::Widen(line).c_str());
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void ShowFatal(const char* text) {
+  const std::wstring caption = vistello::platform::win32::Widen(vistello::platform::kErrorCaption);
+  const std::wstring body = vistello::platform::win32::Widen(text);
+  MessageBoxW(nullptr, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
+  vistello::app::KeepPixelsUnscaled();
+  vistello::app::ProcessNamedLock lock;
+  bool created = false;
+  int status = 0;
+  try {
+    vistello::app::ShellOptions options;
+    options.programFile = vistello::platform::ProgramFile();
+    options.places = vistello::SettingsPlaces::ForThisProgram();
+    options.layered = vistello::app::SystemLayersWindows();
+    options.trace = std::getenv("VISTELLO_TRACE") != nullptr;
+    vistello::app::CalcWindow window(instance, lock, std::move(options));
+    vistello::app::TCalcForm& core = window.Core();
+    created = core.LockCreated();
+    if (core.StartUpOk()) {
+      window.Show();
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      core.Shutdown();
+    } else {
+      ReportFailure(core.StartUpReport());
+      status = 1;
+    }
+  } catch (const std::exception& e) {
+    ShowFatal(e.what());
+    status = 1;
+  } catch (...) {
+    ShowFatal("");
+    status = 1;
+  }
+  if (created) lock.Release();
+  return status;
+}

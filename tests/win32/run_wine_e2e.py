@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios of Vistello.exe under Wine in a virtual X server with openbox.
+
+    run_wine_e2e.py SCENARIO --program build-win32/Vistello.exe --bare build-win32/Vistello-bare.exe
+                    --skins skins --fixture build/vistello-e2e-fixture --prefix DIR --work DIR
+
+Besides its own scenarios it runs those of tests/e2e/run_e2e.py that hold for
+Vistello.exe as they stand (not the pixel checks of region mode: Wine reports
+a system that layers windows). The Wine prefix is the tests' own; the scenarios share it one at a time (the
+test driver locks it), and each ends the prefix's Wine processes when it ends."""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from xsession import Failure, Session  # noqa: E402
+import time  # noqa: E402
+import run_e2e  # noqa: E402
+from run_e2e import (ALREADY_RUNNING, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
+                     dismiss_error, expect, ink, quit_with_ctrl_q, skin_buttons, wait_for)
+
+WINE_START = 120.0  # a first start in a new prefix builds it
+
+
+class WineSession(Session):
+    """A session whose programs are Vistello.exe under Wine, so that the native
+    scenarios run unchanged."""
+
+    def install(self, program, fixture, archive="appended", single_instance=False, fixture_args=()):
+        folder = os.path.join(self.tmp, "app")
+        os.makedirs(folder, exist_ok=True)
+        target = os.path.join(folder, "Vistello.exe")
+        extra = (["--single-instance"] if single_instance else []) + list(fixture_args)
+        if archive == "appended":
+            subprocess.run([fixture, target, "--append-to", program] + extra, check=True, timeout=30)
+        else:
+            shutil.copyfile(program, target)
+            if archive == "beside":
+                subprocess.run([fixture, os.path.join(folder, "DOVEDORA.brsc")] + extra, check=True, timeout=30)
+        return target
+
+    def start(self, path, command=None):
+        return super().start(path, command=command or ["wine", path])
+
+
+def native_scenario(scenario):
+    """A scenario of the native tests, given the program without skins."""
+    def run(s, args):
+        scenario(s, argparse.Namespace(program=args.bare, fixture=args.fixture, skins=args.skins))
+    run.__name__ = scenario.__name__
+    return run
+
+
+def start_exe(s, args, folder):
+    path = os.path.join(folder, "Vistello.exe")
+    program = s.start(path, ["wine", path])
+    window = program.main_window(WINE_START)
+    return program, window
+
+
+def install(s, args):
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder, exist_ok=True)
+    shutil.copyfile(args.program, os.path.join(folder, "Vistello.exe"))
+    return folder
+
+
+def install_fixture(s, args, single_instance):
+    """The program without skins, given the fixture archive appended."""
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder, exist_ok=True)
+    extra = ["--single-instance"] if single_instance else []
+    subprocess.run([args.fixture, os.path.join(folder, "Vistello.exe"), "--append-to", args.bare] + extra,
+                   check=True, timeout=30)
+    return folder
+
+
+def set_settings(path, changes):
+    """Rewrites `key=value` lines of a settings file."""
+    with open(path, encoding="latin-1") as f:
+        lines = f.read().splitlines()
+    out = []
+    for line in lines:
+        key = line.split("=", 1)[0]
+        out.append(f"{key}={changes[key]}" if "=" in line and key in changes else line)
+    with open(path, "w", encoding="latin-1", newline="\r\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def shipped(s, args):
+    """Maps at the first skin's size and place; typed and clicked sums; Ctrl+Q saves every key."""
+    folder = install(s, args)
+    catalogue = default_skins(args.skins)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *catalogue[0][1]))
+    expect(g.viewable, "the window is not viewable")
+    s.type("12+5=", window=window)
+    copied(s, "17")
+    buttons, _ = skin_buttons(args.skins, catalogue[0][0])
+    for name in ["allclear", "1", "divide", "4", "equals"]:
+        s.click(*centre(g, buttons[name]), 1)
+    copied(s, "0.25")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(folder, "Vistello.ini"))
+    expect(values["skin"] == "0", f"skin={values['skin']}, expected 0")
+
+
+def restore(s, args):
+    """The next start takes the saved place and skin."""
+    folder = install(s, args)
+    catalogue = default_skins(args.skins)
+    last = len(catalogue) - 1
+    program, window = start_exe(s, args, folder)
+    s.wait_geometry(window, (100, 50, *catalogue[0][1]))
+    quit_with_ctrl_q(s, program, window)
+    settings = os.path.join(folder, "Vistello.ini")
+    check_every_key(settings)
+    set_settings(settings, {"FormLeft": "300", "FormTop": "200", "skin": str(last)})
+    program, window = start_exe(s, args, folder)
+    s.wait_geometry(window, (300, 200, *catalogue[last][1]))
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(settings)
+    expect((values["skin"], values["FormLeft"], values["FormTop"]) == (str(last), "300", "200"),
+           f"saved skin={values['skin']} at {values['FormLeft']},{values['FormTop']}")
+
+
+def no_archive(s, args):
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "Vistello.exe")
+    shutil.copyfile(args.bare, path)
+    program = s.start(path, ["wine", path])
+    dismiss_error(s, program, NO_ARCHIVE)
+    expect("first frame" not in program.trace(), "a window was shown after the failed start-up")
+    expect(not os.path.exists(os.path.join(folder, "Vistello.ini")), "settings were written after a failed start-up")
+
+
+def single_instance(s, args):
+    folder = install_fixture(s, args, single_instance=True)
+    first, window = start_exe(s, args, folder)
+    s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    path = os.path.join(folder, "Vistello.exe")
+    second = s.start(path, ["wine", path])
+    dismiss_error(s, second, ALREADY_RUNNING)
+    expect("first frame" not in second.trace(), "the second instance showed its window")
+    expect(first.running(), "the first instance ended")
+    quit_with_ctrl_q(s, first, window)
+
+
+def journal(s, args):
+    """Ctrl+J opens the journal beside the calculator with the lines so far; All clear empties it."""
+    folder = install(s, args)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    s.type("1+1=", window=window)
+    s.key("ctrl+j")
+    tape = wait_for("the journal window", lambda: s.find_named("Journal", program.pid))[0]
+    right = g.x + g.width + 8
+    seen = []
+
+    def beside():
+        seen[:] = [s.geometry(tape)]
+        return right <= seen[0].x <= right + 16 and g.y <= seen[0].y <= g.y + 40
+
+    try:
+        wait_for("the journal right of the calculator", beside)
+    except Failure as e:
+        raise Failure(f"{e}; it stands at {seen[0] if seen else '-'}")
+    j = seen[0]
+    # Wine draws a tool window's frame and caption itself: the X window is the
+    # whole window, the 200 x 120 client area inside its border, below its caption.
+    border = (j.width - 200) // 2
+    caption = j.height - 120 - 2 * border
+    expect(0 <= border <= 8 and j.width == 200 + 2 * border and 0 < caption <= 32,
+           f"the journal is {j.width}x{j.height}, not a 200x120 client area in a frame")
+    left, top = j.x + border, j.y + border + caption
+    text_area = lambda: s.screenshot(left, top, 200 - 24, 120)
+    wait_for("the journal's lines", lambda: ink(text_area(), 0, 0, 200 - 24, 120) > 15)
+    # openbox gives the new window the keyboard whatever Wine asks; the
+    # journal's activation hands the keys back to the calculator a second
+    # later. All clear (Escape) until it reaches the calculator.
+    def cleared():
+        s.key("Escape")
+        return ink(text_area(), 4, 4, 200 - 28, 120 - 4) == 0
+
+    wait_for("an empty journal", cleared, interval=0.3)
+    s.type("2+2=", window=window)
+    copied(s, "4")
+    s.key("ctrl+j")
+    wait_for("the journal to close", lambda: not s.find_named("Journal", program.pid))
+    quit_with_ctrl_q(s, program, window)
+
+
+def about(s, args):
+    """The about dialog from the popup menu: the layout's client size, its texts, Enter closes it."""
+    folder = install(s, args)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    layout = {}
+    with open(os.path.join(args.skins, "init.ini"), encoding="utf-8") as f:
+        for line in f:
+            key, _, value = (part.strip() for part in line.partition("="))
+            layout[key] = value
+    width, height = (int(v) for v in layout["client"].split(","))
+    s.click(g.x + 30, g.y + 30, 3)
+    wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+    time.sleep(0.3)
+    s.key("a")
+    box = wait_for("the about dialog", lambda: s.find_named("バージョン情報", program.pid))[0]
+    d = s.wait_geometry(box, (None, None, width, height))
+    shot = s.screenshot(d.x, d.y, d.width, d.height)
+    for key in ("name_at", "version_at", "notice1_at"):
+        x, y, w, h = (int(v) for v in layout[key].split(","))
+        expect(ink(shot, x, y, x + w, y + h) > 10, f"no text where {key} says ({x}, {y}, {w}, {h})")
+    s.key("Return", window=box)
+    wait_for("the about dialog to close", lambda: not s.find_named("バージョン情報", program.pid))
+    expect(program.running(), "the program ended with the dialog")
+    quit_with_ctrl_q(s, program, window)
+
+
+def region(s, args):
+    """On a system before Windows 2000 (Wine told to be NT 4 for this program's
+    name) the window is shaped by a region: outside it the desktop shows."""
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\AppDefaults\VistelloNt4.exe", "/v", "Version",
+                    "/d", "nt40", "/f"], env=s.env, check=True, capture_output=True, timeout=60)
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "VistelloNt4.exe")
+    shutil.copyfile(args.program, path)
+    program = s.start(path, ["wine", path])
+    window = program.main_window(WINE_START)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    expect("window mode region" in program.trace(), "NT 4 should give region mode")
+    shot = s.screenshot(g.x, g.y, g.width, g.height)
+    expect(shot.at(0, 0) == (0, 0, 0), f"the corner outside the shape shows {shot.at(0, 0)}, not the black desktop")
+    expect(sum(shot.at(g.width // 2, g.height // 2)) > 300, "the face is not drawn")
+    s.type("12+5=", window=window)
+    copied(s, "17")
+    quit_with_ctrl_q(s, program, window)
+
+
+# The native scenarios that hold for Vistello.exe as they stand.
+NATIVE = [run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
+          run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal]
+SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region]
+             + [native_scenario(f) for f in NATIVE]}
+
+
+def end_wine(env):
+    subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--program", required=True, help="Vistello.exe with the default skins appended")
+    parser.add_argument("--bare", required=True, help="Vistello.exe without an archive")
+    parser.add_argument("--skins", required=True, help="the default skins' sources")
+    parser.add_argument("--fixture", required=True, help="the native fixture archive maker")
+    parser.add_argument("--prefix", required=True, help="the Wine prefix")
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    def interrupted(signum, _frame):
+        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM else "scenario deadline passed")
+
+    signal.signal(signal.SIGTERM, interrupted)
+    signal.signal(signal.SIGINT, interrupted)
+    signal.signal(signal.SIGALRM, interrupted)
+    signal.alarm(280)
+    wine = dict(os.environ, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=")
+    # Wine's desktop process keeps the display of the run that started it: none may be left over.
+    end_wine(wine)
+    session = None
+    try:
+        os.environ.update(WINEPREFIX=wine["WINEPREFIX"], WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        session = WineSession(args.work, wm=True)
+        SCENARIOS[args.scenario](session, args)
+        session.ok = True
+        print(f"{args.scenario} (wine, openbox): ok")
+        return 0
+    except Failure as e:
+        print(f"{args.scenario}: FAILED: {e}")
+        return 1
+    finally:
+        signal.alarm(0)
+        if session is not None:
+            try:
+                end_wine(wine)
+            finally:
+                session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
