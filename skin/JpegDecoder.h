@@ -1,5 +1,5 @@
-// The JPEG decoder seam: libjpeg on Linux, the Windows Imaging Component on
-// Windows; one source file per platform implements it.
+// The JPEG decoder seam: libjpeg on Linux (skin/JpegLibjpeg.cpp), the Windows
+// Imaging Component on Windows (platform/win32/JpegWic.cpp).
 #pragma once
 
 #include <cstdint>
