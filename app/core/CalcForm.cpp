@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <new>
 
 #include "app/core/Compose.h"
 #include "platform/FileIo.h"
 #include "render/ShapeRegion.h"
-#include "skin/Bytes.h"
-#include "skin/Graphic.h"
 #include "skin/TextCodec.h"
 
 namespace vistello::app {

@@ -1,6 +1,5 @@
 #include "app/core/MenuModel.h"
 
-#include <functional>
 
 namespace vistello::app {
 namespace {
