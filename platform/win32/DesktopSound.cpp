@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "sound/SilentWave.h"
+
 namespace vistello::platform {
 
 sound::ResourceStatus ModuleWaveResources::FindWave(std::string_view name, std::span<const std::uint8_t>& image) {
   // Resource names are upper-case ASCII; the wide form is a plain widening.
   const std::wstring wide(name.begin(), name.end());
+  const std::wstring type(sound::kSilentWaveType.begin(), sound::kSilentWaveType.end());
   HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, wide.c_str(), L"WAVE");
+  HRSRC found = FindResourceW(module, wide.c_str(), type.c_str());
   if (!found) return sound::ResourceStatus::NotFound;
   HGLOBAL loaded = LoadResource(module, found);
   const DWORD size = SizeofResource(module, found);
