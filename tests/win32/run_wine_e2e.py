@@ -277,6 +277,28 @@ def sounds_null_device(s, args):
     s.env["ALSA_CONFIG_PATH"] = os.path.abspath(ALSA_NULL)
     presses_with_sound(s, args)
 
+    # The same skins with every sound of the first skin broken: the debug log
+    # line, in code page 932 with CR LF, beside the program.
+    broken = os.path.join(s.tmp, "skins")
+    shutil.copytree(args.skins, broken)
+    first = os.path.join(broken, default_skins(args.skins)[0][0], "sounds")
+    for name in os.listdir(first):
+        with open(os.path.join(first, name), "wb") as f:
+            f.write(b"not a wave at all")
+    folder = os.path.join(s.tmp, "app")
+    log = os.path.join(folder, "DebugMes.Err")
+    brsc = os.path.join(os.path.dirname(os.path.abspath(args.fixture)), "brsc")
+    subprocess.run([brsc, "pack-skins", broken, os.path.join(folder, "Vistello.exe"), "--append-to", args.bare],
+                   check=True, timeout=LONG, stdout=subprocess.DEVNULL)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    buttons, _ = skin_buttons(args.skins, default_skins(args.skins)[0][0])
+    s.click(*centre(g, buttons["1"]), 1)
+    text = wait_for("the debug log", lambda: os.path.exists(log) and open(log, "rb").read().decode("cp932"))
+    expect("の再生に連続3回失敗しました\r\n" in text, f"the debug log says {text!r}")
+    copied(s, "1")
+    quit_with_ctrl_q(s, program, window)
+
 
 # The native scenarios that hold for Vistello.exe as they stand.
 NATIVE = [run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
