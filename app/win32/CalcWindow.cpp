@@ -11,6 +11,7 @@
 #include "app/win32/AboutForm.h"
 #include "app/win32/JournalForm.h"
 #include "platform/Desktop.h"
+#include "platform/win32/DesktopSound.h"
 #include "platform/win32/OsVersion.h"
 #include "platform/win32/Wide.h"
 
@@ -147,7 +148,8 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
   if (!hwnd_) throw std::runtime_error("CreateWindowEx failed");
   font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"ＭＳ Ｐゴシック");
-  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
+  sound_ = std::make_unique<platform::WinDesktopSound>(soundUi_);
+  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
 }
 
 CalcWindow::~CalcWindow() {
@@ -159,6 +161,7 @@ CalcWindow::~CalcWindow() {
     DestroyWindow(hwnd_);
   }
   core_.reset();
+  sound_.reset();
   FreeDib();
   if (font_) DeleteObject(font_);
 }
@@ -561,6 +564,8 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
       KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
       if (core_) core_->Shutdown();
+      // A sound still playing must not hold the program up.
+      if (sound_) sound_->Shutdown();
       journal_.reset();
       ShowWindow(hwnd_, SW_HIDE);
       PostQuitMessage(0);

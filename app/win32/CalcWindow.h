@@ -10,6 +10,11 @@
 
 #include "app/core/CalcForm.h"
 #include "app/core/WindowPort.h"
+#include "sound/DebugLog.h"
+
+namespace vistello::platform {
+class WinDesktopSound;
+}
 
 namespace vistello::app {
 
@@ -81,6 +86,19 @@ class CalcWindow final : public WindowPort {
   int height_ = kInitialHeight;
   HFONT font_ = nullptr;
   std::string pendingCommand_;  // a menu item chosen, run once the menu is gone
+  // The sound code's beeps and error dialog are the window's own.
+  class SoundUi final : public sound::SoundUi {
+   public:
+    explicit SoundUi(CalcWindow& window) : window_(window) {}
+    void ErrorBeep() override { window_.ErrorBeep(); }
+    void StandardBeep() override { window_.StandardBeep(); }
+    void ShowError(std::string_view text) override { window_.ShowMessage(MessageKind::Error, text); }
+
+   private:
+    CalcWindow& window_;
+  };
+  SoundUi soundUi_{*this};
+  std::unique_ptr<platform::WinDesktopSound> sound_;
   std::unique_ptr<TJournalForm> journal_;
   std::unique_ptr<TCalcForm> core_;
 };

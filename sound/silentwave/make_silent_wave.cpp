@@ -3,7 +3,10 @@
 // offset (-119) with a triangular dither of at most 42 either way, drawn from
 // a fixed linear congruential sequence, so every build makes the same bytes.
 //
-//   make_silent_wave OUTPUT.cpp
+//   make_silent_wave OUTPUT.cpp [OUTPUT.wav]
+//
+// The second file, when named, gets the same image as a wave file (the
+// Windows program's resource).
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -60,8 +63,8 @@ std::vector<std::uint8_t> MakeImage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_silent_wave OUTPUT.cpp\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_silent_wave OUTPUT.cpp [OUTPUT.wav]\n");
     return 2;
   }
   const std::vector<std::uint8_t> image = MakeImage();
@@ -81,6 +84,13 @@ int main(int argc, char** argv) {
   if (std::fclose(f) != 0) {
     std::perror(argv[1]);
     return 1;
+  }
+  if (argc == 3) {
+    std::FILE* w = std::fopen(argv[2], "wb");
+    if (!w || std::fwrite(image.data(), 1, image.size(), w) != image.size() || std::fclose(w) != 0) {
+      std::perror(argv[2]);
+      return 1;
+    }
   }
   return 0;
 }

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xsession import Failure, Session  # noqa: E402
 import time  # noqa: E402
 import run_e2e  # noqa: E402
-from run_e2e import (ALREADY_RUNNING, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
+from run_e2e import (ALREADY_RUNNING, ALSA_NULL, LONG, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
                      dismiss_error, expect, ink, quit_with_ctrl_q, skin_buttons, wait_for)
 
 WINE_START = 120.0  # a first start in a new prefix builds it
@@ -244,10 +244,67 @@ def region(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+def presses_with_sound(s, args):
+    """Presses play their sounds (or nothing, without an output), log nothing, and Ctrl+Q ends the program
+    within 2 s while a sound plays."""
+    folder = install(s, args)
+    log = os.path.join(folder, "DebugMes.Err")
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    buttons, _ = skin_buttons(args.skins, default_skins(args.skins)[0][0])
+    for name in ["1", "2", "add", "5", "equals"]:
+        s.click(*centre(g, buttons[name]), 1)
+    copied(s, "17")
+    expect(not os.path.exists(log), "the debug log was written: " + (open(log, "rb").read().decode("cp932", "replace")
+                                                                     if os.path.exists(log) else ""))
+    s.click(*centre(g, buttons["equals"]), 1)  # a sound is playing while the program is told to end
+    s.key("ctrl+q", window=window)
+    started = time.monotonic()
+    rc = program.wait_exit(LONG)
+    expect(rc == 0, f"the program ended with {rc}")
+    expect(time.monotonic() - started < 2.0, f"ending took {time.monotonic() - started:.1f} s")
+    expect(not os.path.exists(log), "the debug log was written at the end")
+
+
+def sounds_no_device(s, args):
+    """Without a sound card Wine offers no wave-out device."""
+    s.env.pop("ALSA_CONFIG_PATH", None)
+    presses_with_sound(s, args)
+
+
+def sounds_null_device(s, args):
+    """Wine's ALSA driver over ALSA's null PCM: one device that plays into nothing."""
+    s.env["ALSA_CONFIG_PATH"] = os.path.abspath(ALSA_NULL)
+    presses_with_sound(s, args)
+
+    # The same skins with every sound of the first skin broken: the debug log
+    # line, in code page 932 with CR LF, beside the program.
+    broken = os.path.join(s.tmp, "skins")
+    shutil.copytree(args.skins, broken)
+    first = os.path.join(broken, default_skins(args.skins)[0][0], "sounds")
+    for name in os.listdir(first):
+        with open(os.path.join(first, name), "wb") as f:
+            f.write(b"not a wave at all")
+    folder = os.path.join(s.tmp, "app")
+    log = os.path.join(folder, "DebugMes.Err")
+    brsc = os.path.join(os.path.dirname(os.path.abspath(args.fixture)), "brsc")
+    subprocess.run([brsc, "pack-skins", broken, os.path.join(folder, "Vistello.exe"), "--append-to", args.bare],
+                   check=True, timeout=LONG, stdout=subprocess.DEVNULL)
+    program, window = start_exe(s, args, folder)
+    g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
+    buttons, _ = skin_buttons(args.skins, default_skins(args.skins)[0][0])
+    s.click(*centre(g, buttons["1"]), 1)
+    text = wait_for("the debug log", lambda: os.path.exists(log) and open(log, "rb").read().decode("cp932"))
+    expect("の再生に連続3回失敗しました\r\n" in text, f"the debug log says {text!r}")
+    copied(s, "1")
+    quit_with_ctrl_q(s, program, window)
+
+
 # The native scenarios that hold for Vistello.exe as they stand.
 NATIVE = [run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
           run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal]
-SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region]
+SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region,
+                                     sounds_no_device, sounds_null_device]
              + [native_scenario(f) for f in NATIVE]}
 
 

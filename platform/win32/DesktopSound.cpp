@@ -1,0 +1,31 @@
+#include "platform/win32/DesktopSound.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "sound/SilentWave.h"
+
+namespace vistello::platform {
+
+sound::ResourceStatus ModuleWaveResources::FindWave(std::string_view name, std::span<const std::uint8_t>& image) {
+  // Resource names are upper-case ASCII; the wide form is a plain widening.
+  const std::wstring wide(name.begin(), name.end());
+  const std::wstring type(sound::kSilentWaveType.begin(), sound::kSilentWaveType.end());
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, wide.c_str(), type.c_str());
+  if (!found) return sound::ResourceStatus::NotFound;
+  HGLOBAL loaded = LoadResource(module, found);
+  const DWORD size = SizeofResource(module, found);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes || size == 0) return sound::ResourceStatus::NotLoadable;
+  image = {static_cast<const std::uint8_t*>(bytes), size};
+  return sound::ResourceStatus::Found;
+}
+
+WinDesktopSound::WinDesktopSound(sound::SoundUi& ui)
+    : player_(device_, simple_, handoff_), sounds_(player_, simple_, ui, logFile_) {
+  sounds_.SetResources(resources_);
+}
+
+}  // namespace vistello::platform
