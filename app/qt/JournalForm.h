@@ -34,9 +34,9 @@ class TJournalForm final : public QWidget {
 
  private:
   QPlainTextEdit* memo_;
+  QPointer<QWidget> owner_;
   std::function<void(bool)> activation_;
   std::function<void()> closeRequested_;
-  QPointer<QWidget> owner_;
 };
 
 }  // namespace vistello::app
