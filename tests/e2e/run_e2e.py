@@ -630,6 +630,12 @@ def no_journal(s, args):
 def about(s, args):
     """The about dialog opens at the layout's client size with the default data's texts and closes with Enter."""
     program, window, g = start_shipped(s, args)
+    check_about(s, args, program, window, g)
+
+
+def check_about(s, args, program, window, g):
+    """Opens the about dialog from the popup menu of a running program showing the default data, checks its size
+    and texts against skins/init.ini, closes it with Enter, then quits the program."""
     layout = {}
     with open(os.path.join(args.skins, "init.ini"), encoding="utf-8") as f:
         for line in f:
@@ -638,6 +644,7 @@ def about(s, args):
     width, height = (int(v) for v in layout["client"].split(","))
     s.click(g.x + 30, g.y + 30, 3)
     wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+    time.sleep(0.3)
     s.key("a")
     box = wait_for("the about dialog", lambda: s.find_named("バージョン情報", program.pid))[0]
     d = s.wait_geometry(box, (None, None, width, height))
@@ -645,7 +652,7 @@ def about(s, args):
     for key in ("name_at", "version_at", "notice1_at"):
         x, y, w, h = (int(v) for v in layout[key].split(","))
         expect(ink(shot, x, y, x + w, y + h) > 10, f"no text where {key} says ({x}, {y}, {w}, {h})")
-    s.key("Return")
+    s.key("Return", window=box)
     wait_for("the about dialog to close", lambda: not s.find_named("バージョン情報", program.pid))
     expect(program.running(), "the program ended with the dialog")
     quit_with_ctrl_q(s, program, window)

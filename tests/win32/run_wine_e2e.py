@@ -201,26 +201,7 @@ def about(s, args):
     folder = install(s, args)
     program, window = start_exe(s, args, folder)
     g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
-    layout = {}
-    with open(os.path.join(args.skins, "init.ini"), encoding="utf-8") as f:
-        for line in f:
-            key, _, value = (part.strip() for part in line.partition("="))
-            layout[key] = value
-    width, height = (int(v) for v in layout["client"].split(","))
-    s.click(g.x + 30, g.y + 30, 3)
-    wait_for("the popup menu", lambda: len(program.windows()) >= 2)
-    time.sleep(0.3)
-    s.key("a")
-    box = wait_for("the about dialog", lambda: s.find_named("バージョン情報", program.pid))[0]
-    d = s.wait_geometry(box, (None, None, width, height))
-    shot = s.screenshot(d.x, d.y, d.width, d.height)
-    for key in ("name_at", "version_at", "notice1_at"):
-        x, y, w, h = (int(v) for v in layout[key].split(","))
-        expect(ink(shot, x, y, x + w, y + h) > 10, f"no text where {key} says ({x}, {y}, {w}, {h})")
-    s.key("Return", window=box)
-    wait_for("the about dialog to close", lambda: not s.find_named("バージョン情報", program.pid))
-    expect(program.running(), "the program ended with the dialog")
-    quit_with_ctrl_q(s, program, window)
+    run_e2e.check_about(s, args, program, window, g)
 
 
 def region(s, args):
