@@ -151,9 +151,12 @@ TEST(AlsaPlayer, TwoHundredQuickRequestsLeaveNothingBehind) {
     // The last sound ends; its device stays open until the next request.
     EXPECT_TRUE(gui.PumpUntil([&] { return player.LiveFeeders() == 0; }));
     EXPECT_EQ(AlsaOpenStreams(), 1);
-    // Openings are freed by the next request once their feeder has ended: a
-    // few may wait, never one per request.
-    EXPECT_LT(player.KeptOpenings(), 10u);
+    // Openings wait only for their feeder: once every feeder has ended, the
+    // next request frees all but its own. (How many wait before that depends
+    // on the scheduler, so it is not checked.)
+    ASSERT_TRUE(player.PlayWave(sounds[2].data(), sounds[2].size()));
+    EXPECT_EQ(player.KeptOpenings(), 1u);
+    EXPECT_TRUE(gui.PumpUntil([&] { return player.LiveFeeders() == 0; }));
     player.Shutdown();
     EXPECT_EQ(AlsaOpenStreams(), 0);
     EXPECT_EQ(player.KeptOpenings(), 0u);
