@@ -1,7 +1,5 @@
 #include "app/Settings.h"
 
-#include <sys/stat.h>
-
 #include <array>
 
 #include "engine/Extended.h"
@@ -44,11 +42,6 @@ std::string EncodeHex(const std::uint8_t* bytes, std::size_t size) {
     out[2 * i + 1] = kHexDigits[bytes[i] & 15];
   }
   return out;
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -94,8 +87,8 @@ SettingsPlaces SettingsPlaces::ForThisProgram() {
 std::string SettingsPlaces::ReadPath() const {
   const std::string own = Join(programDir, fileName);
   const std::string documents = Join(documentsDir, fileName);
-  const bool haveDocuments = !documents.empty() && FileExists(documents);
-  if (!own.empty() && FileExists(own)) {
+  const bool haveDocuments = !documents.empty() && platform::FileExists(documents);
+  if (!own.empty() && platform::FileExists(own)) {
     // Saves go to the documents folder while the program folder's file cannot
     // be written: read them back from there, or every change is lost.
     if (haveDocuments && !platform::CanReplaceFile(own)) return documents;

@@ -22,6 +22,9 @@ enum class ReadStatus {
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::string& out);
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<std::uint8_t>& out);
 
+// True when something (a file, a folder, a link to one) stands at `path`.
+bool FileExists(const std::string& path);
+
 // True when `path` can take a save: an existing file must be a regular file
 // that opens for writing, a missing one needs a writable directory. Nothing
 // is created or changed.

@@ -122,6 +122,11 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::stri
   return ReadStatus::Ok;
 }
 
+bool FileExists(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool CanReplaceFile(const std::string& path) {
   const std::wstring wide = Widen(path);
   if (wide.empty()) return false;

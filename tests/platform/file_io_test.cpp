@@ -43,6 +43,11 @@ TEST(FileIoTest, ReadWholeFileStatuses) {
   EXPECT_TRUE(out.empty());
   ASSERT_EQ(ReadWholeFile(dir / "f", 5, out), ReadStatus::Ok);
   EXPECT_EQ(out, "hello");
+  EXPECT_TRUE(FileExists(dir / "f"));
+  EXPECT_TRUE(FileExists(dir.Path()));
+  EXPECT_FALSE(FileExists(dir / "none"));
+  ASSERT_EQ(::symlink("none", (dir / "dangling").c_str()), 0);
+  EXPECT_FALSE(FileExists(dir / "dangling"));
 }
 
 TEST(FileIoTest, FifoInPlaceOfTheFileIsRefusedWithoutBlocking) {

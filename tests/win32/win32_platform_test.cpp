@@ -72,6 +72,23 @@ TEST_F(Win32FileTest, ReadsAreRefusedClearly) {
   EXPECT_EQ(ReadWholeFile(Path("big.ini"), 99, text), ReadStatus::TooLarge);
 }
 
+// Paths are UTF-8, whatever the system's code page: a folder with a Japanese
+// name is found, written and read.
+TEST_F(Win32FileTest, PathsOutsideTheCodePage) {
+  const std::string folder = dir_.string() + "\\\xe9\x9b\xbb\xe5\x8d\x93";
+  const std::string file = folder + "\\Vistello.ini";
+  EXPECT_FALSE(FileExists(folder));
+  fs::create_directories(fs::u8path(folder));
+  EXPECT_TRUE(FileExists(folder));
+  EXPECT_FALSE(FileExists(file));
+  ASSERT_TRUE(WriteFileAtomically(file, "x"));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(fs::exists(fs::u8path(file)));
+  std::string text;
+  EXPECT_EQ(ReadWholeFile(file, 10, text), ReadStatus::Ok);
+  EXPECT_EQ(text, "x");
+}
+
 TEST_F(Win32FileTest, FolderIsNoSaveTarget) {
   fs::create_directories(dir_ / "sub");
   EXPECT_FALSE(CanReplaceFile(Path("sub")));
