@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "app/qt/CalcWindow.h"
-#include "app/qt/InstanceLock.h"
+#include "app/InstanceLock.h"
 #include "platform/Desktop.h"
 #include "platform/Paths.h"
 

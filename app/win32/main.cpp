@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "app/qt/InstanceLock.h"  // the platform lock as the guard's lock; no Qt in it
+#include "app/InstanceLock.h"
 #include "app/win32/CalcWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Paths.h"
