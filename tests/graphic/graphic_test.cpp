@@ -341,8 +341,8 @@ TEST(LoadGraphicRefs, BadEntryReferencesFail) {
 // Entries whose header or data cannot be right are refused.
 
 Bytes With(std::array<std::uint8_t, 32> header, const Bytes& rest) {
-  Bytes b(header.begin(), header.end());
-  b.insert(b.end(), rest.begin(), rest.end());
+  Bytes b(header.size() + rest.size());
+  std::copy(rest.begin(), rest.end(), std::copy(header.begin(), header.end(), b.begin()));
   return b;
 }
 
