@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resutil/Bytes.h"
 #include "resutil/writer/LzssEncoder.h"
 #include "skin/Graphic.h"
 #include "tests/graphic/GraphicFixture.h"
@@ -348,9 +349,9 @@ Bytes With(std::array<std::uint8_t, 32> header, const Bytes& rest) {
 
 Bytes Packed(const Bytes& rows) {
   const Bytes data = LzssEncode(rows.data(), rows.size());
-  Bytes b{static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(data.size() >> 8),
-          static_cast<std::uint8_t>(data.size() >> 16), static_cast<std::uint8_t>(data.size() >> 24)};
-  b.insert(b.end(), data.begin(), data.end());
+  Bytes b(4 + data.size());
+  StoreU32(b.data(), static_cast<std::uint32_t>(data.size()));
+  std::copy(data.begin(), data.end(), b.begin() + 4);
   return b;
 }
 
