@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/Com.h"
 #include "skin/JpegDecoder.h"
+#include "skin/JpegStructure.h"
 
 namespace vistello::skin {
 namespace {
@@ -14,37 +16,9 @@ namespace {
 // A skin's JPEG is a few hundred KB; a larger one is refused before it is read.
 constexpr std::int64_t kMaxJpegBytes = std::int64_t{64} << 20;
 
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  T** Out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// COM for this thread, unless the program set it up already.
-class ComScope {
- public:
-  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  bool Usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
-
- private:
-  HRESULT hr_;
-};
+using platform::win32::Com;
+using platform::win32::ComScope;
+using platform::win32::CreateInProcess;
 
 }  // namespace
 
@@ -58,14 +32,14 @@ bool DecodeJpeg(TStream& stream, std::int64_t size, int width, int height, int f
     return false;
   }
   if (!stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(size))) return false;
+  // The imaging component fills what a damaged file lacks with grey and
+  // reports success: such a file is refused before it gets there.
+  if (!JpegMarkersWhole(bytes)) return false;
 
   ComScope com;
   if (!com.Usable()) return false;
   Com<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              reinterpret_cast<void**>(factory.Out())))) {
-    return false;
-  }
+  if (!CreateInProcess(CLSID_WICImagingFactory, IID_IWICImagingFactory, factory)) return false;
   Com<IWICStream> source;
   if (FAILED(factory->CreateStream(source.Out())) ||
       FAILED(source->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size())))) {

@@ -1,5 +1,5 @@
-// The writer's picture codecs: libjpeg and libpng where the build has them
-// (GraphicCodecsLib.cpp), none in the Windows cross build (GraphicCodecsNone.cpp).
+// The writer's picture codecs: libjpeg and libpng (GraphicCodecsLib.cpp); on
+// Windows the imaging component's JPEG encoder and no PNG files.
 #pragma once
 
 #include <cstdint>

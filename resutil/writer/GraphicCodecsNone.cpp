@@ -1,9 +1,8 @@
-// A build without picture codecs: JPEG entries and PNG files are refused.
+// A build without libpng: PNG files are refused (JPEG entries are written by
+// JpegEncoderWic.cpp).
 #include "resutil/writer/GraphicCodecs.h"
 
 namespace vistello {
-
-bool EncodeJpegFile(const GraphicPicture&, int, std::vector<std::uint8_t>&) { return false; }
 
 bool ReadPngPicture(const std::string& path, GraphicPicture&, std::string& error) {
   error = path + ": PNG files are not read in this build";

@@ -11,6 +11,7 @@
 #include "resutil/Bytes.h"
 #include "resutil/writer/LzssEncoder.h"
 #include "skin/Graphic.h"
+#include "skin/JpegStructure.h"
 #include "tests/graphic/GraphicFixture.h"
 
 namespace vistello::testing {
@@ -465,7 +466,9 @@ TEST(Jpeg, DecodesInto24And32BitWithOpaqueAlpha) {
       }
     }
   }
-  EXPECT_LT(totalError / (96.0 * 64 * 3), 3.0);
+  // About 2 from quality 95; under 4 from an encoder that keeps a quality of its
+  // own (75); a decoding fault gives far more.
+  EXPECT_LT(totalError / (96.0 * 64 * 3), 4.0);
   // Inside the disc, away from its edge (where chroma subsampling smears colour).
   const Bgra centre = PixelAt(rgba, 48, 32);
   EXPECT_NEAR(centre[0], 40, 4);
@@ -516,6 +519,85 @@ TEST_P(BrokenJpeg, ReturnsFalse) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, BrokenJpeg, ::testing::ValuesIn(kBrokenJpegs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The marker walk that stands in for a decoder's warnings.
+struct MarkerCase {
+  const char* name;
+  Bytes file;
+  bool whole;
+};
+
+// Start, a one-component frame, a scan with stuffing, a restart and fill
+// bytes in its data, the end.
+const Bytes kSmallJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00,
+                          0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x12, 0xFF, 0x00, 0x34, 0xFF,
+                          0xD0, 0x56, 0xFF, 0xFF, 0xD9};
+
+Bytes Changed(Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
+  std::copy(with.begin(), with.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+  return b;
+}
+
+Bytes Cut(Bytes b, std::size_t size) {
+  b.resize(size);
+  return b;
+}
+
+const MarkerCase kMarkerCases[] = {
+    {"Whole", kSmallJpeg, true},
+    {"SecondScanAfterATable", [] {
+       Bytes b = Cut(kSmallJpeg, kSmallJpeg.size() - 2);
+       for (std::uint8_t x : {0xFF, 0xC4, 0x00, 0x03, 0x00, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00,
+                              0x77, 0xFF, 0xD9})
+         b.push_back(x);
+       return b;
+     }(), true},
+    {"Empty", {}, false},
+    {"OnlyTheStart", Cut(kSmallJpeg, 2), false},
+    {"NoStart", Changed(kSmallJpeg, 1, {0xD9}), false},
+    {"NoEnd", Cut(kSmallJpeg, kSmallJpeg.size() - 2), false},
+    {"CutInTheScan", Cut(kSmallJpeg, 28), false},
+    {"CutInASegment", Cut(kSmallJpeg, 10), false},
+    {"EndInsideTheScan", Changed(kSmallJpeg, 25, {0xFF, 0xD9}), false},
+    {"BytesAfterTheEnd", [] {
+       Bytes b = kSmallJpeg;
+       b.push_back(0);
+       return b;
+     }(), false},
+    {"SegmentLongerThanTheFile", Changed(kSmallJpeg, 4, {0x7F, 0xFF}), false},
+    {"SegmentLengthBelowTwo", Changed(kSmallJpeg, 4, {0x00, 0x01}), false},
+    {"ScanBeforeAnyFrame", Changed(kSmallJpeg, 3, {0xC4}), false},
+    {"NoScan", [] {
+       Bytes b = Cut(kSmallJpeg, 15);
+       b.push_back(0xFF);
+       b.push_back(0xD9);
+       return b;
+     }(), false},
+    {"NoMarkerWhereASegmentEnds", Changed(kSmallJpeg, 15, {0x00}), false},
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+
+class JpegMarkers : public ::testing::TestWithParam<MarkerCase> {};
+
+TEST_P(JpegMarkers, Walk) { EXPECT_EQ(skin::JpegMarkersWhole(GetParam().file), GetParam().whole); }
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegMarkers, ::testing::ValuesIn(kMarkerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegMarkersOfTheWriter, AnEncodedPictureIsWholeAndEachDamageIsSeen) {
+  const Bytes entry = BuildGraphicEntry(JpegSource(96, 64, 24), GraphicStorage::Jpeg, 90);
+  const std::span<const std::uint8_t> file(entry.begin() + 32, entry.end());
+  EXPECT_TRUE(skin::JpegMarkersWhole(file));
+  // What the picture tests damage short of the header.
+  for (const BrokenJpegCase& c : kBrokenJpegs) {
+    Bytes damaged = entry;
+    c.damage(damaged);
+    if (damaged.size() >= 32 && std::equal(damaged.begin(), damaged.begin() + 32, entry.begin())) {
+      EXPECT_FALSE(skin::JpegMarkersWhole(std::span<const std::uint8_t>(damaged).subspan(32))) << c.name;
+    }
+  }
+}
 
 TEST(Jpeg, IndexedDepthLoadsWithForce32) {
   Bytes entry = BuildGraphicEntry(JpegSource(16, 16, 24), GraphicStorage::Jpeg, 90);
