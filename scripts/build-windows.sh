@@ -45,5 +45,5 @@ cmake --build build-win32 -j "$jobs"
 if [ "$tests" = ON ]; then
   export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
-  ctest --test-dir build-win32 --output-on-failure -j "$jobs" -LE win32_known_failures
+  ctest --test-dir build-win32 --output-on-failure -j "$jobs"
 fi
