@@ -282,7 +282,7 @@ def sounds_null_device(s, args):
 
 
 # The native scenarios that hold for Vistello.exe as they stand.
-NATIVE = [run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
+NATIVE = [run_e2e.layered_pixels, run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
           run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal]
 SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region,
                                      sounds_no_device, sounds_null_device]
@@ -318,7 +318,7 @@ def main():
     session = None
     try:
         os.environ.update(WINEPREFIX=wine["WINEPREFIX"], WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        session = WineSession(args.work, wm=True)
+        session = WineSession(args.work, composite=args.scenario == "layered_pixels", wm=True)
         SCENARIOS[args.scenario](session, args)
         session.ok = True
         print(f"{args.scenario} (wine, openbox): ok")
