@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "skin/JpegDecoder.h"
+#include "skin/JpegStructure.h"
 
 namespace vistello::skin {
 namespace {
@@ -33,6 +34,7 @@ struct JpegState {
   jpeg_decompress_struct info;
   JpegErrors errors;
   JpegSource source;
+  jpeg_progress_mgr progress;
 };
 
 [[noreturn]] void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
@@ -44,6 +46,10 @@ void JpegMessage(j_common_ptr info, int level) {
 }
 
 void JpegQuiet(j_common_ptr) {}
+
+void JpegProgress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kJpegMaxScans) JpegFail(info);
+}
 
 void JpegInit(j_decompress_ptr) {}
 void JpegTerm(j_decompress_ptr) {}
@@ -98,6 +104,8 @@ bool DecodeInto(JpegState* state, TStream* stream, int width, int height, int fo
   state->source.pub.resync_to_restart = jpeg_resync_to_restart;
   state->source.pub.term_source = JpegTerm;
   info->src = &state->source.pub;
+  state->progress.progress_monitor = JpegProgress;
+  info->progress = &state->progress;
 
   jpeg_read_header(info, TRUE);
   const bool fits = info->image_width == static_cast<JDIMENSION>(width) &&

@@ -21,13 +21,13 @@ bool JpegMarkersWhole(std::span<const std::uint8_t> b) {
   if (n < 4 || b[0] != 0xFF || b[1] != kStart) return false;
   std::size_t pos = 2;
   bool frame = false;
-  bool scan = false;
+  int scans = 0;
   for (;;) {
     if (pos >= n || b[pos] != 0xFF) return false;
     while (pos < n && b[pos] == 0xFF) ++pos;  // fill bytes
     if (pos >= n) return false;
     const std::uint8_t m = b[pos++];
-    if (m == kEnd) return frame && scan && pos == n;
+    if (m == kEnd) return frame && scans > 0 && pos == n;
     if (m == 0x00 || m == 0x01 || m == kStart || IsRestart(m)) return false;
     if (n - pos < 2) return false;
     const std::size_t length = (std::size_t{b[pos]} << 8) | b[pos + 1];
@@ -35,8 +35,7 @@ bool JpegMarkersWhole(std::span<const std::uint8_t> b) {
     pos += length;
     if (IsFrame(m)) frame = true;
     if (m != kScan) continue;
-    if (!frame) return false;
-    scan = true;
+    if (!frame || ++scans > kJpegMaxScans) return false;
     // Coded data runs to the next marker other than a stuffed zero or a restart.
     for (;;) {
       if (n - pos < 2) return false;

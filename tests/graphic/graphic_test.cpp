@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -533,6 +534,62 @@ const Bytes kSmallJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x01, 
                           0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x12, 0xFF, 0x00, 0x34, 0xFF,
                           0xD0, 0x56, 0xFF, 0xFF, 0xD9};
 
+// A progressive grey JPEG of all-zero coefficients (mid grey): a first scan of
+// the DC terms and one for each of `bands` AC bands, each a single end-of-band
+// run over every block. A few bytes make a whole pass over the picture.
+Bytes ProgressiveGreyJpeg(int width, int height, int bands) {
+  Bytes out = {0xFF, 0xD8};
+  auto segment = [&out](std::uint8_t marker, std::initializer_list<std::uint8_t> body) {
+    const std::size_t length = body.size() + 2;
+    out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    out.insert(out.end(), body);
+  };
+  Bytes quant(65, 1);
+  quant[0] = 0;
+  out.insert(out.end(), {0xFF, 0xDB, 0x00, 0x43});
+  out.insert(out.end(), quant.begin(), quant.end());
+  const auto w = static_cast<std::uint8_t>(width), h = static_cast<std::uint8_t>(height);
+  segment(0xC2, {8, 0, h, 0, w, 1, 1, 0x11, 0});
+  // DC: one symbol (no difference), code "0". AC: the runs EOB0..EOB14 with
+  // four-bit codes 0000..1110.
+  segment(0xC4, {0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
+  segment(0xC4, {0x10, 0, 0, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+                 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0});
+  const int blocks = ((width + 7) / 8) * ((height + 7) / 8);
+  std::uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](std::uint32_t value, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      bits = (bits << 1) | ((value >> i) & 1);
+      if (++count == 8) {
+        out.push_back(static_cast<std::uint8_t>(bits));
+        if (bits == 0xFF) out.push_back(0);
+        bits = 0;
+        count = 0;
+      }
+    }
+  };
+  auto flush = [&] {
+    while (count != 0) put(1, 1);
+  };
+  segment(0xDA, {1, 1, 0x00, 0, 0, 0});
+  for (int i = 0; i < blocks; ++i) put(0, 1);
+  flush();
+  for (int k = 1; k <= bands; ++k) {
+    segment(0xDA, {1, 1, 0x00, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k), 0});
+    for (int left = blocks; left > 0;) {
+      const int run = std::min(left, 32767);
+      const int r = std::bit_width(static_cast<unsigned>(run)) - 1;
+      put(static_cast<std::uint32_t>(r), 4);
+      put(static_cast<std::uint32_t>(run - (1 << r)), r);
+      left -= run;
+    }
+    flush();
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
 Bytes Changed(Bytes b, std::size_t at, std::initializer_list<std::uint8_t> with) {
   std::copy(with.begin(), with.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
   return b;
@@ -552,6 +609,8 @@ const MarkerCase kMarkerCases[] = {
          b.push_back(x);
        return b;
      }(), true},
+    {"ScansUpToTheLimit", ProgressiveGreyJpeg(16, 16, skin::kJpegMaxScans - 1), true},
+    {"OneScanTooMany", ProgressiveGreyJpeg(16, 16, skin::kJpegMaxScans), false},
     {"Empty", {}, false},
     {"OnlyTheStart", Cut(kSmallJpeg, 2), false},
     {"NoStart", Changed(kSmallJpeg, 1, {0xD9}), false},
@@ -597,6 +656,25 @@ TEST(JpegMarkersOfTheWriter, AnEncodedPictureIsWholeAndEachDamageIsSeen) {
       EXPECT_FALSE(skin::JpegMarkersWhole(std::span<const std::uint8_t>(damaged).subspan(32))) << c.name;
     }
   }
+}
+
+TEST(Jpeg, ScansBeyondTheLimitAreRefused) {
+  const Bytes header = BuildGraphicEntry(JpegSource(40, 24, 24), GraphicStorage::Jpeg, 90);
+  auto entry = [&header](int bands) {
+    Bytes e(header.begin(), header.begin() + 32);
+    const Bytes file = ProgressiveGreyJpeg(40, 24, bands);
+    e.insert(e.end(), file.begin(), file.end());
+    return e;
+  };
+  GraphicArchive a({entry(skin::kJpegMaxScans - 1), entry(skin::kJpegMaxScans)});
+  DirectBmp picture;
+  ASSERT_TRUE(LoadGraphic(a.Archive(), {0, 0}, picture, true, false));
+  EXPECT_EQ(PixelAt(picture, 0, 0), (Bgra{128, 128, 128, 255}));
+  EXPECT_EQ(PixelAt(picture, 39, 23), (Bgra{128, 128, 128, 255}));
+  DirectBmp refused;
+  FillMarker(refused);
+  EXPECT_FALSE(LoadGraphic(a.Archive(), {0, 1}, refused, true, false));
+  EXPECT_TRUE(UntouchedOrEmpty(refused));
 }
 
 TEST(Jpeg, IndexedDepthLoadsWithForce32) {
