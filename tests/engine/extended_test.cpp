@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -224,6 +226,23 @@ TEST(ExtendedParse, StrtoldSyntax) {
   const ParsedNumber n = ParseNumber("-nan");
   EXPECT_TRUE(std::isnan(n.value));
   EXPECT_TRUE(std::signbit(n.value));
+}
+
+// A text is its range: nothing after it is read, not even by the words (the
+// address sanitizer sees a read past these exact-sized buffers).
+TEST(ParseNumberTest, ReadsNothingPastTheText) {
+  for (const std::string_view text : {"inf", "nan", "-infinity", "nan(1)", "12.5", "0x1p3"}) {
+    const auto buffer = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), buffer.get());
+    const ParsedNumber p = ParseNumber(std::string_view(buffer.get(), text.size()));
+    EXPECT_FALSE(p.malformed) << text;
+    EXPECT_EQ(p.infinite, text.find("inf") != std::string_view::npos) << text;
+  }
+  const auto cut = std::make_unique<char[]>(5);
+  std::copy_n("infinity", 5, cut.get());
+  const ParsedNumber p = ParseNumber(std::string_view(cut.get(), 5));  // "infin": "inf" and two more characters
+  EXPECT_TRUE(p.infinite);
+  EXPECT_TRUE(p.malformed);
 }
 
 }  // namespace
