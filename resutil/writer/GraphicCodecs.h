@@ -1,5 +1,6 @@
 // The writer's picture codecs: libjpeg and libpng (GraphicCodecsLib.cpp); on
-// Windows the imaging component's JPEG encoder and no PNG files.
+// Windows the imaging component's JPEG encoder (platform/win32/JpegEncoderWic.cpp)
+// and no PNG files.
 #pragma once
 
 #include <cstdint>

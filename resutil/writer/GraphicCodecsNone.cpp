@@ -1,5 +1,5 @@
 // A build without libpng: PNG files are refused (JPEG entries are written by
-// JpegEncoderWic.cpp).
+// platform/win32/JpegEncoderWic.cpp).
 #include "resutil/writer/GraphicCodecs.h"
 
 namespace vistello {
