@@ -12,6 +12,8 @@ namespace vistello {
 
 namespace {
 
+namespace L = archive_layout;
+
 // Seeks the archive's file; false when the file refuses the position.
 bool SeekFile(ResArchive& archive, std::int64_t position) {
   if (position < 0) return false;
@@ -44,13 +46,13 @@ std::string ResolvePath(const std::string& path, const std::string& programFile)
 
 DirEntry ParseDirEntry(const std::uint8_t* p) {
   DirEntry e;
-  e.id = LoadU32(p);
-  e.offset = static_cast<std::int64_t>(LoadU64(p + 4));
-  e.storedSize = LoadU32(p + 12) | std::uint64_t{LoadU16(p + 16)} << 32;
-  e.flags = p[18];
-  e.prefixSize = LoadU16(p + 20);
-  e.subChunkCount = p[22];
-  e.tailSize = p[23];
+  e.id = LoadU32(p + L::kEntryId);
+  e.offset = static_cast<std::int64_t>(LoadU64(p + L::kEntryOffset));
+  e.storedSize = LoadU32(p + L::kEntryStoredSizeLow) | std::uint64_t{LoadU16(p + L::kEntryStoredSizeHigh)} << 32;
+  e.flags = p[L::kEntryFlags];
+  e.prefixSize = LoadU16(p + L::kEntryPrefixSize);
+  e.subChunkCount = p[L::kEntrySubChunkCount];
+  e.tailSize = p[L::kEntryTailSize];
   return e;
 }
 
@@ -60,20 +62,20 @@ ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, st
   if (trailerPos < 56) return kStatusBadArchive;
   std::uint8_t trailer[kTrailerSize];
   if (!SeekFile(a, trailerPos) || ReadFile(a, trailer, kTrailerSize) != kTrailerSize) return kStatusShortRead;
-  const std::uint32_t keySeed = LoadU32(trailer + 20);
-  const std::uint32_t checkWord = LoadU32(trailer + 40);
-  const std::uint8_t layout = trailer[46];
-  std::uint32_t ownerTag = LoadU32(trailer + 48);
-  std::uint32_t magic = LoadU32(trailer + 52);
-  const std::uint64_t dirSize = LoadU64(trailer + 56);
+  const std::uint32_t keySeed = LoadU32(trailer + L::kTrailerKeySeed);
+  const std::uint32_t checkWord = LoadU32(trailer + L::kTrailerCheckWord);
+  const std::uint8_t layout = trailer[L::kTrailerLayout];
+  std::uint32_t ownerTag = LoadU32(trailer + L::kTrailerOwnerTag);
+  std::uint32_t magic = LoadU32(trailer + L::kTrailerMagic);
+  const std::uint64_t dirSize = LoadU64(trailer + L::kTrailerDirSize);
 
   if (static_cast<std::uint64_t>(trailerPos) < dirSize) return kStatusBadArchive;
   const std::int64_t dirPos = trailerPos - static_cast<std::int64_t>(dirSize) - kDirectoryHeaderSize;
   if (!SeekFile(a, dirPos)) return kStatusShortRead;  // the block would start before the file
 
-  a.chunkSize = 256u << ((layout >> 2) & 7);
+  a.chunkSize = L::ChunkSize(layout);
   a.chunkMask = a.chunkSize - 1;
-  a.periodMask = (2u << (layout & 3)) - 1;
+  a.periodMask = L::PeriodMask(layout);
 
   if (keySeed != 0) {
     const ArchiveKey key = DeriveArchiveKey(static_cast<std::int32_t>(keySeed));
@@ -88,8 +90,8 @@ ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, st
     return kStatusShortRead;
   }
   if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, dir.get(), kDirectoryHeaderSize, dir.get());
-  const std::uint64_t dataSize = LoadU64(dir.get() + 8);
-  const std::uint32_t typeCount = LoadU32(dir.get() + 16);
+  const std::uint64_t dataSize = LoadU64(dir.get() + L::kDirDataSize);
+  const std::uint32_t typeCount = LoadU32(dir.get() + L::kDirTypeCount);
 
   if (dataSize > static_cast<std::uint64_t>(dirPos)) return kStatusBadArchive;
   const std::int64_t dataStart = dirPos - static_cast<std::int64_t>(dataSize);
@@ -100,7 +102,8 @@ ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, st
   if (!SeekFile(a, dataStart - kArchiveHeaderSize) || ReadFile(a, header, kArchiveHeaderSize) != kArchiveHeaderSize) {
     return kStatusShortRead;
   }
-  const std::uint32_t h0 = LoadU32(header), h8 = LoadU32(header + 8), h16 = LoadU32(header + 16), h24 = LoadU32(header + 24);
+  const std::uint32_t h0 = LoadU32(header + L::kHeaderWord0), h8 = LoadU32(header + L::kHeaderWord8),
+                      h16 = LoadU32(header + L::kHeaderWord16), h24 = LoadU32(header + L::kHeaderWord24);
   if (checkWord != 0) {
     magic ^= h8 ^ h24;
     ownerTag ^= h16 ^ h0;
@@ -108,7 +111,7 @@ ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, st
   if (magic != expectedMagic || ownerTag != expectedTag) return kStatusBadArchive;
   if (appended) {
     if (checkWord == 0) return kStatusBadArchive;
-    const std::uint32_t seed2 = ((checkWord ^ h8) & 0x6D54D8AAu) | ((checkWord ^ h16) & 0x92AB2755u);
+    const std::uint32_t seed2 = ((checkWord ^ h8) & L::kCheckMaskA) | ((checkWord ^ h16) & L::kCheckMaskB);
     if (CheckWordFor(static_cast<std::int32_t>(seed2)) != checkWord) return kStatusBadArchive;
   }
 
@@ -125,11 +128,11 @@ ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, st
     for (std::uint32_t i = 0; i < typeCount; ++i) {
       std::uint8_t* record = body + std::size_t{i} * kTypeRecordSize;
       if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, record, kTypeRecordSize, record);
-      const std::uint32_t entryCount = LoadU32(record + 4);
+      const std::uint32_t entryCount = LoadU32(record + L::kTypeEntryCount);
       const std::uint64_t tableSize = std::uint64_t{entryCount} * kDirEntrySize;
       if (tableSize > dirSize - used) return kStatusBadArchive;
       if (keySeed != 0) CtrStream(&a.cipherState, &a.keyState, table, static_cast<std::int64_t>(tableSize), table);
-      types[i].fourcc = LoadU32(record);
+      types[i].fourcc = LoadU32(record + L::kTypeFourcc);
       types[i].entryCount = entryCount;
       types[i].firstEntry = static_cast<std::uint32_t>(entries.size());
       for (std::uint32_t e = 0; e < entryCount; ++e) {
@@ -341,10 +344,10 @@ ResStatus ReadSubChunk(ResArchive& archive, int typeIndex, int entryIndex, void*
     if (got < 0) return kStatusFileError;
     if (got != kSubChunkHeaderSize) return kStatusShortRead;
     at += kSubChunkHeaderSize;
-    const std::uint8_t length = header[4];
-    const std::uint8_t pad = header[5];
+    const std::uint8_t length = header[L::kSubChunkLength];
+    const std::uint8_t pad = header[L::kSubChunkPad];
     if (at + length > areaSize) return kStatusNoSubChunk;
-    if (LoadU32(header) == tag) {
+    if (LoadU32(header + L::kSubChunkTag) == tag) {
       const std::int64_t n = ReadFile(archive, buffer, length);
       if (n < 0) return kStatusFileError;
       if (n != length) return kStatusShortRead;
@@ -371,9 +374,9 @@ ResStatus ListSubChunks(ResArchive& archive, int typeIndex, int entryIndex, std:
     if (!SeekFile(archive, areaStart + at)) return kStatusFileError;
     if (ReadFile(archive, header, kSubChunkHeaderSize) != kSubChunkHeaderSize) return kStatusShortRead;
     at += kSubChunkHeaderSize;
-    if (at + header[4] > entry->prefixSize) break;
-    tags.push_back(LoadU32(header));
-    at += header[4] + header[5];
+    if (at + header[L::kSubChunkLength] > entry->prefixSize) break;
+    tags.push_back(LoadU32(header + L::kSubChunkTag));
+    at += header[L::kSubChunkLength] + header[L::kSubChunkPad];
   }
   return kStatusOk;
 }

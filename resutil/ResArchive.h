@@ -1,9 +1,7 @@
 // Reader of the resource archive: a block located from the end of a file, so it
 // serves standalone (a .brsc file) and appended to another file alike.
 //
-// File layout: [prefix][ArchiveHeader 28][data area][DirectoryHeader 28]
-// [TypeRecord 12 x typeCount][DirEntry 24 x entries, per type in type order]
-// [ArchiveTrailer 64]. The directory is enciphered piece by piece when the
+// File layout: resutil/ArchiveLayout.h. The directory is enciphered piece by piece when the
 // trailer's keySeed is not 0; entry content as each entry's mode says (0 none,
 // 1 the first 1024 bytes, 2 every chunk k with (k AND periodMask) = 0, 3 all).
 // An entry is [sub-chunk area: prefixSize][content][tail: tailSize].
@@ -25,23 +23,12 @@
 #include <vector>
 
 #include "resutil/Aes.h"
+#include "resutil/ArchiveLayout.h"
 #include "resutil/Bytes.h"
 #include "resutil/LzssCodec.h"
 #include "resutil/ResStatus.h"
 
 namespace vistello {
-
-constexpr std::uint32_t kArchiveMagic = 0x8CB9AFB2;
-constexpr std::uint32_t kArchiveOwnerTag = 0;
-
-// Sizes of the fixed-layout records.
-constexpr std::int64_t kArchiveHeaderSize = 28;
-constexpr std::int64_t kDirectoryHeaderSize = 28;
-constexpr std::int64_t kTypeRecordSize = 12;
-constexpr std::int64_t kDirEntrySize = 24;
-constexpr std::int64_t kTrailerSize = 64;
-constexpr std::int64_t kSubChunkHeaderSize = 8;
-constexpr std::int64_t kModeOneSpan = 1024;  // bytes enciphered by mode 1
 
 // One directory entry, decoded from its 24 stored bytes.
 struct DirEntry {

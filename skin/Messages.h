@@ -16,6 +16,9 @@ class MessageSink {
 };
 
 namespace text {
+// The message dialogs' captions.
+inline constexpr std::string_view kErrorCaption = "エラー";
+inline constexpr std::string_view kWarningCaption = "警告";
 inline constexpr std::string_view kInitFailed = "アプリケーションの初期化に失敗しました。(3)";
 inline constexpr std::string_view kTooManySkins = "異常な初期化データです。";
 inline constexpr std::string_view kUnsupportedVersion = "未対応バージョンの初期化データが渡されました。";

@@ -2,13 +2,13 @@
 // through the wave player, retrying when the player refuses it; failures go
 // to the debug log. Also the silent-wave priming.
 //
-// Use (the main window, all on the GUI thread; platform/ has the pieces, and
-// platform/DesktopSound.h bundles them):
+// Use (the main window, all on the GUI thread; the devices live in sound/alsa
+// and sound/win32, and each front end's DesktopSound bundles them):
 //
-//   platform::AlsaWaveOut device;            // or sound::NoWaveOut
-//   platform::AlsaSimpleSound simple;         // or sound::NoSimpleSound
-//   platform::QtGuiHandoff handoff;           // created on the GUI thread
-//   platform::DebugLogFile logFile;           // "DebugMes.Err" beside the program
+//   sound::AlsaWaveOut device;               // or sound::NoWaveOut
+//   sound::AlsaSimpleSound simple;            // or sound::NoSimpleSound
+//   sound::QtGuiHandoff handoff;              // created on the GUI thread
+//   sound::DebugLogFile logFile;              // "DebugMes.Err" beside the program
 //   MyUi ui;                                  // beeps and the error dialog
 //   sound::WavePlayer player(device, simple, handoff);   // with the window
 //   sound::ButtonSounds sounds(player, simple, ui, logFile);

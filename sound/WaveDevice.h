@@ -1,7 +1,7 @@
 // The wave-out device as the player sees it: a format, blocks with their
 // headers, completion notices delivered to a queue, and the simple sound
 // player that plays a whole image on its own. Implementations: ALSA
-// (platform/AlsaWaveOut.h), none (NoDevice.h) and an in-process recorder
+// (alsa/AlsaWaveOut.h), waveOut (win32/WaveOutDevice.h), none (NoDevice.h) and an in-process recorder
 // for tests (testing/TestWaveOut.h).
 #pragma once
 

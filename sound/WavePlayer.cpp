@@ -86,7 +86,7 @@ class WavePlayer::Opening final : public NoticeQueue {
     call->player->OnDeviceClosed(call->from);
   }
 
-  // TWaveOutThread's run.
+  // The feeder thread: waits for the device's notices and refills its blocks.
   void Run() {
     WavePlayer& p = player_;
     Call call{&p, this};
@@ -214,12 +214,6 @@ void WavePlayer::StopPlayback() {
   device_.Reset();
   CloseDevice();
   state_ = PlayerState::Stopped;
-}
-
-bool WavePlayer::OpenDevice() {
-  const bool ok = Open(true);
-  ReapEnded();
-  return ok;
 }
 
 bool WavePlayer::Open(bool startFeeder) {

@@ -42,7 +42,7 @@ class WavePlayer {
   // next opening instead of going back to the heap.
   static constexpr std::size_t kMaxKeptBlock = std::size_t{2} << 20;
 
-  // CreatePlayer: counts the devices once. The device, the simple sound
+  // Counts the devices once. The device, the simple sound
   // player and the hand-off must outlive the player; `owner` may be null.
   WavePlayer(WaveOutDevice& device, SimpleSoundPlayer& simple, GuiHandoff& gui, SoundEndListener* owner = nullptr);
   ~WavePlayer();
@@ -58,7 +58,6 @@ class WavePlayer {
   // passes >= 0 sets the pass count (0 repeats without end); -1 keeps it.
   void StartPlayback(int passes);
   void StopPlayback();
-  bool OpenDevice();
   void CloseDevice();
   void SetVolume(std::uint16_t left, std::uint16_t right);
   void WriteNextBlock();

@@ -13,7 +13,7 @@ namespace vistello::app {
 namespace {
 
 MessageKind ToPort(skin::MessageKind kind) {
-  return kind == skin::MessageKind::Warning ? MessageKind::Warning : MessageKind::Error;
+  return kind;
 }
 
 // The folder part with its separator, as the platform splits paths; empty for a bare name.

@@ -10,10 +10,11 @@
 #include "app/core/Placement.h"
 #include "render/DirectBmp.h"
 #include "render/Rect.h"
+#include "skin/Messages.h"
 
 namespace vistello::app {
 
-enum class MessageKind { Error, Warning };
+using skin::MessageKind;
 
 // The about dialog as the core lays it out; a front end shows it modally.
 struct AboutDialog {

@@ -25,8 +25,8 @@
 #include "app/qt/AboutForm.h"
 #include "app/qt/Accessible.h"
 #include "app/qt/JournalForm.h"
-#include "platform/Desktop.h"
-#include "platform/DesktopSound.h"
+#include "app/qt/Desktop.h"
+#include "app/qt/DesktopSound.h"
 
 namespace vistello::app {
 namespace {
@@ -159,7 +159,7 @@ CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* par
       if (core_) core_->OnTimer(static_cast<TimerId>(i));
     });
   }
-  sound_ = std::make_unique<platform::DesktopSound>(this);
+  sound_ = std::make_unique<DesktopSound>(this);
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
 }
 
@@ -194,7 +194,7 @@ void CalcWindow::Present(const SurfaceBuffer& /*surface*/, const Rect& r) {
 
 Point CalcWindow::Position() const {
   Point p;
-  platform::WindowScreenPosition(this, p.x, p.y);
+  app::WindowScreenPosition(this, p.x, p.y);
   return p;
 }
 
@@ -216,7 +216,7 @@ std::vector<Rect> CalcWindow::ScreenAreas() const {
 
 Point CalcWindow::PointerPosition() const { return ToPoint(QCursor::pos()); }
 
-bool CalcWindow::StartSystemMove(Point from) { return platform::StartWindowMove(this, from.x, from.y); }
+bool CalcWindow::StartSystemMove(Point from) { return app::StartWindowMove(this, from.x, from.y); }
 
 void CalcWindow::GrabPointer(bool grab) {
   if (grab) {
@@ -281,13 +281,12 @@ bool CalcWindow::ShowAbout(const AboutDialog& layout) {
   return true;
 }
 
-void CalcWindow::ErrorBeep() { platform::ErrorBeep(); }
-void CalcWindow::WarningBeep() { platform::ErrorBeep(); }
-void CalcWindow::StandardBeep() { platform::StandardBeep(); }
+void CalcWindow::ErrorBeep() { app::ErrorBeep(); }
+void CalcWindow::WarningBeep() { app::ErrorBeep(); }
+void CalcWindow::StandardBeep() { app::StandardBeep(); }
 
 void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
-  platform::ShowMessage(this, kind == MessageKind::Warning ? platform::MessageKind::Warning : platform::MessageKind::Error,
-                        text);
+  app::ShowMessage(this, kind, text);
 }
 
 void CalcWindow::SetClipboardText(std::string_view text) {

@@ -16,13 +16,9 @@ class QDialog;
 class QMenu;
 
 namespace vistello::app {
-class TJournalForm;
-}
-namespace vistello::platform {
-class DesktopSound;
-}
 
-namespace vistello::app {
+class DesktopSound;
+class TJournalForm;
 
 class CalcWindow final : public QWidget, public WindowPort {
   Q_OBJECT
@@ -86,7 +82,7 @@ class CalcWindow final : public QWidget, public WindowPort {
 
   std::array<QTimer, 2> timers_;
   // Made before the core and gone after it: the core plays through it.
-  std::unique_ptr<platform::DesktopSound> sound_;
+  std::unique_ptr<DesktopSound> sound_;
   TJournalForm* journal_ = nullptr;
   bool trace_ = false;
   bool framePresented_ = false;

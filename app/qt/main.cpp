@@ -9,7 +9,7 @@
 
 #include "app/qt/CalcWindow.h"
 #include "app/InstanceLock.h"
-#include "platform/Desktop.h"
+#include "app/qt/Desktop.h"
 #include "platform/Paths.h"
 
 int main(int /*argc*/, char** argv) {
@@ -35,7 +35,7 @@ int main(int /*argc*/, char** argv) {
     vistello::app::ShellOptions options;
     options.programFile = programFile;
     options.places = vistello::SettingsPlaces::ForThisProgram();
-    options.layered = vistello::platform::WindowSystemComposites();
+    options.layered = vistello::app::WindowSystemComposites();
     options.trace = qEnvironmentVariableIsSet("VISTELLO_TRACE");
     vistello::app::CalcWindow window(lock, std::move(options));
     window.setWindowTitle(QApplication::applicationName());  // WM_NAME too, for older tools
@@ -50,10 +50,10 @@ int main(int /*argc*/, char** argv) {
       status = 1;
     }
   } catch (const std::exception& e) {
-    vistello::platform::ShowMessage(nullptr, vistello::platform::MessageKind::Error, e.what());
+    vistello::app::ShowMessage(nullptr, vistello::skin::MessageKind::Error, e.what());
     status = 1;
   } catch (...) {
-    vistello::platform::ShowMessage(nullptr, vistello::platform::MessageKind::Error, "");
+    vistello::app::ShowMessage(nullptr, vistello::skin::MessageKind::Error, "");
     status = 1;
   }
   if (created) lock.Release();

@@ -10,8 +10,7 @@
 
 #include "app/win32/AboutForm.h"
 #include "app/win32/JournalForm.h"
-#include "platform/Desktop.h"
-#include "platform/win32/DesktopSound.h"
+#include "app/win32/DesktopSound.h"
 #include "platform/win32/OsVersion.h"
 #include "platform/win32/Wide.h"
 
@@ -148,7 +147,7 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
   if (!hwnd_) throw std::runtime_error("CreateWindowEx failed");
   font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"ＭＳ Ｐゴシック");
-  sound_ = std::make_unique<platform::WinDesktopSound>(soundUi_);
+  sound_ = std::make_unique<WinDesktopSound>(soundUi_);
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
 }
 
@@ -366,7 +365,7 @@ void CalcWindow::StandardBeep() { MessageBeep(0xFFFFFFFF); }
 
 void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
   const bool warning = kind == MessageKind::Warning;
-  const std::wstring caption = Widen(warning ? platform::kWarningCaption : platform::kErrorCaption);
+  const std::wstring caption = Widen(warning ? skin::text::kWarningCaption : skin::text::kErrorCaption);
   const std::wstring body = Widen(text);
   // Start-up messages come before the window is shown: they stand alone.
   MessageBoxW(IsWindowVisible(hwnd_) ? hwnd_ : nullptr, body.c_str(), caption.c_str(),

@@ -12,11 +12,9 @@
 #include "app/core/WindowPort.h"
 #include "sound/DebugLog.h"
 
-namespace vistello::platform {
-class WinDesktopSound;
-}
-
 namespace vistello::app {
+
+class WinDesktopSound;
 
 class TJournalForm;
 
@@ -98,7 +96,7 @@ class CalcWindow final : public WindowPort {
     CalcWindow& window_;
   };
   SoundUi soundUi_{*this};
-  std::unique_ptr<platform::WinDesktopSound> sound_;
+  std::unique_ptr<WinDesktopSound> sound_;
   std::unique_ptr<TJournalForm> journal_;
   std::unique_ptr<TCalcForm> core_;
 };

@@ -10,7 +10,6 @@
 
 #include "app/InstanceLock.h"
 #include "app/win32/CalcWindow.h"
-#include "platform/Desktop.h"
 #include "platform/Paths.h"
 #include "platform/win32/Wide.h"
 
@@ -24,7 +23,7 @@ void ReportFailure(const std::string& text) {
 }
 
 void ShowFatal(const char* text) {
-  const std::wstring caption = vistello::platform::win32::Widen(vistello::platform::kErrorCaption);
+  const std::wstring caption = vistello::platform::win32::Widen(vistello::skin::text::kErrorCaption);
   const std::wstring body = vistello::platform::win32::Widen(text);
   MessageBoxW(nullptr, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }

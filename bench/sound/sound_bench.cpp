@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "WaveFixture.h"
-#include "platform/AlsaWaveOut.h"
+#include "sound/alsa/AlsaWaveOut.h"
 #include "sound/LoopHandoff.h"
 #include "sound/WavePlayer.h"
 
@@ -33,8 +33,8 @@ std::int64_t Now() {
 }
 
 struct Rig {
-  platform::AlsaWaveOut device;
-  platform::AlsaSimpleSound simple;
+  sound::AlsaWaveOut device;
+  sound::AlsaSimpleSound simple;
   sound::LoopHandoff gui;
   sound::WavePlayer player{device, simple, gui};
   // A 0.3 s stereo button sound.

@@ -16,8 +16,7 @@ namespace vistello {
 
 namespace {
 
-constexpr std::uint32_t kCheckMaskA = 0x6D54D8AAu;  // bits taken from H8
-constexpr std::uint32_t kCheckMaskB = 0x92AB2755u;  // bits taken from H16
+namespace L = archive_layout;
 
 struct Cipher {
   AesKeyState key;
@@ -66,8 +65,8 @@ int ArchiveWriter::AddEntry(int typeIndex, ArchiveEntry entry) {
 
 std::vector<std::uint8_t> ArchiveWriter::Build() const {
   const ArchiveWriterOptions& o = options_;
-  const std::uint32_t chunkSize = 256u << ((o.layout >> 2) & 7);
-  const std::uint32_t periodMask = (2u << (o.layout & 3)) - 1;
+  const std::uint32_t chunkSize = L::ChunkSize(o.layout);
+  const std::uint32_t periodMask = L::PeriodMask(o.layout);
   Cipher cipher;
   if (o.keySeed != 0) {
     const ArchiveKey key = DeriveArchiveKey(static_cast<std::int32_t>(o.keySeed));
@@ -95,9 +94,9 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
       for (const ArchiveSubChunk& sub : entry.subChunks) {
         if (sub.data.size() > 255) throw std::invalid_argument("archive writer: sub-chunk data over 255 bytes");
         std::uint8_t header[kSubChunkHeaderSize] = {};
-        StoreU32(header, sub.tag);
-        header[4] = static_cast<std::uint8_t>(sub.data.size());
-        header[5] = sub.padLength;
+        StoreU32(header + L::kSubChunkTag, sub.tag);
+        header[L::kSubChunkLength] = static_cast<std::uint8_t>(sub.data.size());
+        header[L::kSubChunkPad] = sub.padLength;
         out.insert(out.end(), header, header + kSubChunkHeaderSize);
         out.insert(out.end(), sub.data.begin(), sub.data.end());
         out.insert(out.end(), sub.padLength, 0);
@@ -113,14 +112,14 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
       const std::uint64_t storedSize = out.size() - entryStart;
 
       std::uint8_t* d = table.data() + e * kDirEntrySize;
-      StoreU32(d, entry.id);
-      StoreU64(d + 4, entryStart - kArchiveHeaderSize);
-      StoreU32(d + 12, static_cast<std::uint32_t>(storedSize));
-      StoreU16(d + 16, static_cast<std::uint16_t>(storedSize >> 32));
-      d[18] = entry.mode;
-      StoreU16(d + 20, static_cast<std::uint16_t>(prefixSize));
-      d[22] = static_cast<std::uint8_t>(entry.subChunks.size());
-      d[23] = static_cast<std::uint8_t>(entry.tail.size());
+      StoreU32(d + L::kEntryId, entry.id);
+      StoreU64(d + L::kEntryOffset, entryStart - kArchiveHeaderSize);
+      StoreU32(d + L::kEntryStoredSizeLow, static_cast<std::uint32_t>(storedSize));
+      StoreU16(d + L::kEntryStoredSizeHigh, static_cast<std::uint16_t>(storedSize >> 32));
+      d[L::kEntryFlags] = entry.mode;
+      StoreU16(d + L::kEntryPrefixSize, static_cast<std::uint16_t>(prefixSize));
+      d[L::kEntrySubChunkCount] = static_cast<std::uint8_t>(entry.subChunks.size());
+      d[L::kEntryTailSize] = static_cast<std::uint8_t>(entry.tail.size());
     }
     tables.push_back(std::move(table));
   }
@@ -131,15 +130,15 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
     if (o.keySeed != 0) CtrStream(&cipher.cipher, &cipher.key, p, static_cast<std::int64_t>(n), p);
   };
   std::uint8_t dirHeader[kDirectoryHeaderSize] = {};
-  StoreU64(dirHeader + 8, dataSize);
-  StoreU32(dirHeader + 16, static_cast<std::uint32_t>(types_.size()));
+  StoreU64(dirHeader + L::kDirDataSize, dataSize);
+  StoreU32(dirHeader + L::kDirTypeCount, static_cast<std::uint32_t>(types_.size()));
   encipher(dirHeader, sizeof dirHeader);
   out.insert(out.end(), dirHeader, dirHeader + sizeof dirHeader);
   std::uint64_t dirSize = 0;
   for (const Type& type : types_) {
     std::uint8_t record[kTypeRecordSize] = {};
-    StoreU32(record, type.fourcc);
-    StoreU32(record + 4, static_cast<std::uint32_t>(type.entries.size()));
+    StoreU32(record + L::kTypeFourcc, type.fourcc);
+    StoreU32(record + L::kTypeEntryCount, static_cast<std::uint32_t>(type.entries.size()));
     encipher(record, sizeof record);
     out.insert(out.end(), record, record + sizeof record);
     dirSize += kTypeRecordSize;
@@ -152,9 +151,9 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
 
   // Archive header and trailer. With a check word, H8 and H16 carry the bits of
   // seed2 (the check word XOR seed2 under complementary masks).
-  std::uint32_t h[7];
+  std::uint32_t h[L::kHeaderWords];
   for (auto& w : h) w = noiseWord();
-  h[0] = kArchiveMagic;
+  h[L::kHeaderWord0 / 4] = kArchiveMagic;
   std::uint32_t checkWord = 0;
   std::uint32_t storedTag = o.ownerTag;
   std::uint32_t storedMagic = o.magic;
@@ -162,20 +161,20 @@ std::vector<std::uint8_t> ArchiveWriter::Build() const {
     std::uint32_t seed2 = noiseWord() & 0x3FFFFFFF;
     if (seed2 == 0) seed2 = 1;
     checkWord = CheckWordFor(static_cast<std::int32_t>(seed2));
-    h[2] = ((checkWord ^ seed2) & kCheckMaskA) | (h[2] & kCheckMaskB);
-    h[4] = ((checkWord ^ seed2) & kCheckMaskB) | (h[4] & kCheckMaskA);
-    storedMagic = o.magic ^ h[2] ^ h[6];
-    storedTag = o.ownerTag ^ h[4] ^ h[0];
+    h[L::kHeaderWord8 / 4] = ((checkWord ^ seed2) & L::kCheckMaskA) | (h[L::kHeaderWord8 / 4] & L::kCheckMaskB);
+    h[L::kHeaderWord16 / 4] = ((checkWord ^ seed2) & L::kCheckMaskB) | (h[L::kHeaderWord16 / 4] & L::kCheckMaskA);
+    storedMagic = o.magic ^ h[L::kHeaderWord8 / 4] ^ h[L::kHeaderWord24 / 4];
+    storedTag = o.ownerTag ^ h[L::kHeaderWord16 / 4] ^ h[L::kHeaderWord0 / 4];
   }
-  for (int i = 0; i < 7; ++i) StoreU32(out.data() + 4 * i, h[i]);
+  for (std::size_t i = 0; i < L::kHeaderWords; ++i) StoreU32(out.data() + 4 * i, h[i]);
 
   std::uint8_t trailer[kTrailerSize] = {};
-  StoreU32(trailer + 20, o.keySeed);
-  StoreU32(trailer + 40, checkWord);
-  trailer[46] = o.layout;
-  StoreU32(trailer + 48, storedTag);
-  StoreU32(trailer + 52, storedMagic);
-  StoreU64(trailer + 56, dirSize);
+  StoreU32(trailer + L::kTrailerKeySeed, o.keySeed);
+  StoreU32(trailer + L::kTrailerCheckWord, checkWord);
+  trailer[L::kTrailerLayout] = o.layout;
+  StoreU32(trailer + L::kTrailerOwnerTag, storedTag);
+  StoreU32(trailer + L::kTrailerMagic, storedMagic);
+  StoreU64(trailer + L::kTrailerDirSize, dirSize);
   out.insert(out.end(), trailer, trailer + kTrailerSize);
   return out;
 }

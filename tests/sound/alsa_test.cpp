@@ -9,9 +9,9 @@
 
 #include "../platform/TempDir.h"
 #include "WaveFixture.h"
-#include "platform/AlsaPcm.h"
-#include "platform/AlsaWaveOut.h"
-#include "platform/DebugLogFile.h"
+#include "sound/alsa/AlsaPcm.h"
+#include "sound/alsa/AlsaWaveOut.h"
+#include "sound/DebugLogFile.h"
 #include "sound/ButtonSounds.h"
 #include "sound/LoopHandoff.h"
 #include "sound/SilentWave.h"
@@ -20,9 +20,9 @@
 namespace vistello::sound::testing {
 namespace {
 
-using platform::AlsaOpenStreams;
-using platform::AlsaSimpleSound;
-using platform::AlsaWaveOut;
+using sound::AlsaOpenStreams;
+using sound::AlsaSimpleSound;
+using sound::AlsaWaveOut;
 
 int CountIn(const char* dir) {
   int n = 0;
@@ -76,7 +76,7 @@ TEST(AlsaWaveOut, FormatsAWaveMapperWouldTake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     snd_pcm_format_t f;
-    EXPECT_EQ(platform::alsa::SampleFormatFor(c.format, f), c.accepted);
+    EXPECT_EQ(sound::alsa::SampleFormatFor(c.format, f), c.accepted);
     AlsaWaveOut device;
     LoopHandoff gui;  // stands in for a queue nobody reads
     class Sink final : public NoticeQueue {
@@ -210,7 +210,7 @@ class NullUi final : public SoundUi {
 
 TEST(DebugLogFile, LinesGoBesideTheProgramOrWhereverItIsToldWithCrLf) {
   vistello::testing::TempDir dir;
-  platform::DebugLogFile file(dir / "DebugMes.Err");
+  sound::DebugLogFile file(dir / "DebugMes.Err");
   NullUi ui;
   DebugLog log(file, ui);
   log.Add("スキン0のボタン1の音声2の再生に連続3回失敗しました", true);
@@ -219,7 +219,7 @@ TEST(DebugLogFile, LinesGoBesideTheProgramOrWhereverItIsToldWithCrLf) {
             "スキン0のボタン1の音声2の再生に連続3回失敗しました\r\ntwo\r\n");
   EXPECT_EQ(vistello::testing::CountEntries(dir.Path()), 1);  // no temporary file left
 
-  platform::DebugLogFile beside;
+  sound::DebugLogFile beside;
   EXPECT_EQ(beside.Path(), std::filesystem::canonical("/proc/self/exe").parent_path() / "DebugMes.Err");
 }
 
@@ -236,7 +236,7 @@ TEST(DebugLogFile, APlaceThatCannotBeWrittenIsIgnored) {
   };
   for (const std::string& place : places) {
     SCOPED_TRACE(place);
-    platform::DebugLogFile file(place);
+    sound::DebugLogFile file(place);
     NullUi ui;
     DebugLog log(file, ui);
     log.Add("line", true);

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "WaveFixture.h"
-#include "platform/QtGuiHandoff.h"
+#include "sound/qt/QtGuiHandoff.h"
 #include "sound/NoDevice.h"
 #include "sound/WavePlayer.h"
 #include "sound/testing/TestWaveOut.h"
@@ -37,7 +37,7 @@ bool LoopUntil(Done done) {
 }
 
 TEST(QtGuiHandoff, AWorkersTaskRunsOnTheGuiThreadAndTheWorkerWaitsForIt) {
-  platform::QtGuiHandoff handoff;
+  sound::QtGuiHandoff handoff;
   Probe probe;
   std::atomic<bool> returned{false};
   std::thread worker([&] {
@@ -52,14 +52,14 @@ TEST(QtGuiHandoff, AWorkersTaskRunsOnTheGuiThreadAndTheWorkerWaitsForIt) {
 }
 
 TEST(QtGuiHandoff, OnTheGuiThreadTheTaskRunsAtOnce) {
-  platform::QtGuiHandoff handoff;
+  sound::QtGuiHandoff handoff;
   Probe probe;
   handoff.RunOnGuiThread(&Probe::Run, &probe);
   EXPECT_EQ(probe.runs.load(), 1);
 }
 
 TEST(QtGuiHandoff, RunPendingServesAWaitingWorkerWithoutTheEventLoop) {
-  platform::QtGuiHandoff handoff;
+  sound::QtGuiHandoff handoff;
   Probe probe;
   std::atomic<bool> returned{false};
   std::thread worker([&] {
@@ -78,7 +78,7 @@ TEST(QtGuiHandoff, RunPendingServesAWaitingWorkerWithoutTheEventLoop) {
 TEST(QtGuiHandoff, ThePlayerRefillsThroughTheEventLoopAndShutsDownWhileAFeederWaits) {
   TestWaveOut device;
   NoSimpleSound simple;
-  platform::QtGuiHandoff handoff;
+  sound::QtGuiHandoff handoff;
   auto player = std::make_unique<WavePlayer>(device, simple, handoff);
   const Bytes image = SimpleWave(Pcm(1000, 1, 8), 9000);
   ASSERT_TRUE(player->PlayWave(image.data(), image.size()));

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/DebugLogFile.h"
-#include "platform/win32/DesktopSound.h"
-#include "platform/win32/GuiHandoff.h"
-#include "platform/win32/WaveOutDevice.h"
+#include "sound/DebugLogFile.h"
 #include "sound/SilentWave.h"
+#include "sound/win32/GuiHandoff.h"
+#include "sound/win32/ModuleWaveResources.h"
+#include "sound/win32/WaveOutDevice.h"
 
-namespace vistello::platform {
+namespace vistello::sound {
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,4 +203,4 @@ TEST(WinSimpleSoundTest, RefusesWhatIsNoWave) {
 }
 
 }  // namespace
-}  // namespace vistello::platform
+}  // namespace vistello::sound

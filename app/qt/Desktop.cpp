@@ -1,4 +1,4 @@
-#include "platform/Desktop.h"
+#include "app/qt/Desktop.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -9,10 +9,10 @@
 #include <QWindow>
 
 #if QT_CONFIG(xcb)
-#include "platform/X11Compositor.h"
+#include "app/qt/X11Compositor.h"
 #endif
 
-namespace vistello::platform {
+namespace vistello::app {
 namespace {
 
 QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -23,12 +23,12 @@ QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static
 void ErrorBeep() { QApplication::beep(); }
 void StandardBeep() { QApplication::beep(); }
 
-void ShowMessage(QWidget* parent, MessageKind kind, std::string_view text) {
+void ShowMessage(QWidget* parent, skin::MessageKind kind, std::string_view text) {
   // A dialog owned by a window that is not mapped yet is never shown by some
   // window managers: start-up messages stand alone.
   if (parent && !parent->isVisible()) parent = nullptr;
-  const bool error = kind == MessageKind::Error;
-  QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(error ? kErrorCaption : kWarningCaption),
+  const bool error = kind == skin::MessageKind::Error;
+  QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(error ? skin::text::kErrorCaption : skin::text::kWarningCaption),
                   FromUtf8(text), QMessageBox::Ok, parent);
   // Not translated: the dialogs read the same in every locale.
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -74,4 +74,4 @@ void WindowScreenPosition(const QWidget* window, int& x, int& y) {
 #endif
 }
 
-}  // namespace vistello::platform
+}  // namespace vistello::app

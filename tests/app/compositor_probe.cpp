@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "platform/Desktop.h"
+#include "app/qt/Desktop.h"
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  std::printf("%d\n", vistello::platform::WindowSystemComposites() ? 1 : 0);
+  std::printf("%d\n", vistello::app::WindowSystemComposites() ? 1 : 0);
   return 0;
 }

@@ -5,15 +5,11 @@
 
 #include <string_view>
 
+#include "skin/Messages.h"
+
 class QWidget;
 
-namespace vistello::platform {
-
-enum class MessageKind { Error, Warning };
-
-// The dialog captions, as the user sees them.
-inline constexpr std::string_view kErrorCaption = "エラー";
-inline constexpr std::string_view kWarningCaption = "警告";
+namespace vistello::app {
 
 // The beep that precedes every error or warning dialog.
 void ErrorBeep();
@@ -22,7 +18,7 @@ void StandardBeep();
 
 // A modal dialog with one "OK" button, captioned "エラー" or "警告"; returns
 // when the user closes it. `text` is UTF-8.
-void ShowMessage(QWidget* parent, MessageKind kind, std::string_view text);
+void ShowMessage(QWidget* parent, skin::MessageKind kind, std::string_view text);
 
 // True when translucent windows are composited: an X11 compositing manager
 // owns the _NET_WM_CM_S<screen> selection, or the session is Wayland.
@@ -37,4 +33,4 @@ bool StartWindowMove(QWidget* window, int x, int y);
 // at (0, 0), when a window manager has reparented it.
 void WindowScreenPosition(const QWidget* window, int& x, int& y);
 
-}  // namespace vistello::platform
+}  // namespace vistello::app

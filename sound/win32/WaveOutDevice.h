@@ -12,7 +12,7 @@
 
 #include "sound/WaveDevice.h"
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 // The system's headers live here, one per block the player prepares. The
 // device posts Opened and Closed itself, and returns queued blocks as done
@@ -68,4 +68,4 @@ class WinSimpleSound final : public sound::SimpleSoundPlayer {
   void Purge() override;
 };
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

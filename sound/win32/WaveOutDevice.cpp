@@ -1,6 +1,6 @@
-#include "platform/win32/WaveOutDevice.h"
+#include "sound/win32/WaveOutDevice.h"
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 using sound::WaveHeader;
 using sound::WaveMessage;
@@ -207,4 +207,4 @@ bool WinSimpleSound::PlayImage(const std::uint8_t* image, std::size_t size) {
 
 void WinSimpleSound::Purge() { PlaySoundW(nullptr, nullptr, 0); }
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

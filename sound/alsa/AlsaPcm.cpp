@@ -1,11 +1,11 @@
-#include "platform/AlsaPcm.h"
+#include "sound/alsa/AlsaPcm.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
 
-namespace vistello::platform::alsa {
+namespace vistello::sound::alsa {
 namespace {
 
 std::atomic<int> g_openStreams{0};
@@ -126,4 +126,4 @@ std::chrono::microseconds Pcm::TimeToRoom() {
   return std::chrono::microseconds(std::clamp<long long>(us, 1000, 50000));
 }
 
-}  // namespace vistello::platform::alsa
+}  // namespace vistello::sound::alsa

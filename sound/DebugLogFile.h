@@ -7,7 +7,7 @@
 
 #include "sound/DebugLog.h"
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 class DebugLogFile final : public sound::LogFileWriter {
  public:
@@ -22,4 +22,4 @@ class DebugLogFile final : public sound::LogFileWriter {
   std::string path_;
 };
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

@@ -1,4 +1,4 @@
-#include "platform/X11Compositor.h"
+#include "app/qt/X11Compositor.h"
 
 #include <xcb/xcb.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vistello::platform {
+namespace vistello::app {
 
 bool CompositorRunning(xcb_connection_t* c, int screen) {
   if (!c || screen < 0) return false;
@@ -109,4 +109,4 @@ int DefaultScreenNumber() {
   return screen;
 }
 
-}  // namespace vistello::platform
+}  // namespace vistello::app

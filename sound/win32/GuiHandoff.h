@@ -6,7 +6,7 @@
 
 #include "sound/GuiHandoff.h"
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 class WinGuiHandoff final : public sound::GuiHandoff {
  public:
@@ -27,4 +27,4 @@ class WinGuiHandoff final : public sound::GuiHandoff {
   HWND window_ = nullptr;
 };
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

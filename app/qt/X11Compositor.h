@@ -6,15 +6,15 @@
 
 struct xcb_connection_t;
 
-namespace vistello::platform {
+namespace vistello::app {
 
 bool CompositorRunning(xcb_connection_t* connection, int screen);
 // The screen number of $DISPLAY (0 when it names none).
 int DefaultScreenNumber();
 
-}  // namespace vistello::platform
+}  // namespace vistello::app
 
-namespace vistello::platform {
+namespace vistello::app {
 
 // Hands a left-button press on `window` at root position (x, y) to the window
 // manager's interactive move (_NET_WM_MOVERESIZE). False, with nothing sent,
@@ -25,4 +25,4 @@ bool X11StartWindowMove(xcb_connection_t* connection, int screen, std::uint32_t 
 // now; false when the server does not answer.
 bool X11WindowPosition(xcb_connection_t* connection, int screen, std::uint32_t window, int& x, int& y);
 
-}  // namespace vistello::platform
+}  // namespace vistello::app

@@ -1,13 +1,13 @@
-#include "platform/AlsaWaveOut.h"
+#include "sound/alsa/AlsaWaveOut.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
-#include "platform/AlsaPcm.h"
+#include "sound/alsa/AlsaPcm.h"
 #include "sound/WaveImage.h"
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 using sound::WaveHeader;
 using sound::WaveMessage;
@@ -288,4 +288,4 @@ void AlsaSimpleSound::Run() {
   playing_.store(false);
 }
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

@@ -7,17 +7,17 @@
 
 #include <string_view>
 
-#include "platform/AlsaWaveOut.h"
-#include "platform/DebugLogFile.h"
-#include "platform/QtGuiHandoff.h"
 #include "sound/ButtonSounds.h"
+#include "sound/DebugLogFile.h"
 #include "sound/WavePlayer.h"
+#include "sound/alsa/AlsaWaveOut.h"
+#include "sound/qt/QtGuiHandoff.h"
 
 class QWidget;
 
-namespace vistello::platform {
+namespace vistello::app {
 
-// Beeps and the error dialog through the desktop (platform/Desktop.h).
+// Beeps and the error dialog through the desktop (app/qt/Desktop.h).
 class DesktopSoundUi final : public sound::SoundUi {
  public:
   explicit DesktopSoundUi(QWidget* parent) : parent_(parent) {}
@@ -41,13 +41,13 @@ class DesktopSound {
   void Shutdown() { player_.Shutdown(); }
 
  private:
-  AlsaWaveOut device_;
-  AlsaSimpleSound simple_;
-  QtGuiHandoff handoff_;
-  DebugLogFile logFile_;
+  sound::AlsaWaveOut device_;
+  sound::AlsaSimpleSound simple_;
+  sound::QtGuiHandoff handoff_;
+  sound::DebugLogFile logFile_;
   DesktopSoundUi ui_;
   sound::WavePlayer player_;
   sound::ButtonSounds sounds_;
 };
 
-}  // namespace vistello::platform
+}  // namespace vistello::app

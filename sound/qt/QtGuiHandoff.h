@@ -8,7 +8,7 @@
 
 class QObject;
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 class QtGuiHandoff final : public sound::GuiHandoff {
  public:
@@ -26,4 +26,4 @@ class QtGuiHandoff final : public sound::GuiHandoff {
   std::unique_ptr<QObject> receiver_;
 };
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

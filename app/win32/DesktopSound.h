@@ -5,19 +5,14 @@
 // destroying it (or Shutdown) stops any sound and ends the feeder threads.
 #pragma once
 
-#include "platform/DebugLogFile.h"
-#include "platform/win32/GuiHandoff.h"
-#include "platform/win32/WaveOutDevice.h"
 #include "sound/ButtonSounds.h"
+#include "sound/DebugLogFile.h"
 #include "sound/WavePlayer.h"
+#include "sound/win32/GuiHandoff.h"
+#include "sound/win32/ModuleWaveResources.h"
+#include "sound/win32/WaveOutDevice.h"
 
-namespace vistello::platform {
-
-// WAVE resources of the program file.
-class ModuleWaveResources final : public sound::WaveResources {
- public:
-  sound::ResourceStatus FindWave(std::string_view name, std::span<const std::uint8_t>& image) override;
-};
+namespace vistello::app {
 
 class WinDesktopSound {
  public:
@@ -32,13 +27,13 @@ class WinDesktopSound {
   void Shutdown() { player_.Shutdown(); }
 
  private:
-  WinWaveOut device_;
-  WinSimpleSound simple_;
-  WinGuiHandoff handoff_;
-  DebugLogFile logFile_;
-  ModuleWaveResources resources_;
+  sound::WinWaveOut device_;
+  sound::WinSimpleSound simple_;
+  sound::WinGuiHandoff handoff_;
+  sound::DebugLogFile logFile_;
+  sound::ModuleWaveResources resources_;
   sound::WavePlayer player_;
   sound::ButtonSounds sounds_;
 };
 
-}  // namespace vistello::platform
+}  // namespace vistello::app

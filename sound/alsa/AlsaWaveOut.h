@@ -13,7 +13,7 @@
 
 #include "sound/WaveDevice.h"
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 namespace alsa {
 class Pcm;
@@ -112,4 +112,4 @@ class AlsaSimpleSound final : public sound::SimpleSoundPlayer {
 // Streams open now in the process, of both kinds.
 int AlsaOpenStreams();
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

@@ -1,8 +1,8 @@
-#include "platform/win32/GuiHandoff.h"
+#include "sound/win32/GuiHandoff.h"
 
 #include <stdexcept>
 
-namespace vistello::platform {
+namespace vistello::sound {
 
 namespace {
 
@@ -50,4 +50,4 @@ void WinGuiHandoff::RunPending() {
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
-}  // namespace vistello::platform
+}  // namespace vistello::sound

@@ -14,7 +14,7 @@
 
 #include "sound/WaveDevice.h"
 
-namespace vistello::platform::alsa {
+namespace vistello::sound::alsa {
 
 // The ALSA sample format for a wave format, or false when the wave format is
 // not one a wave mapper would accept: PCM of 8, 16, 24 or 32 bits or float
@@ -67,4 +67,4 @@ class Pcm {
   unsigned rate_ = 0;
 };
 
-}  // namespace vistello::platform::alsa
+}  // namespace vistello::sound::alsa

@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 
-#include "platform/Desktop.h"
+#include "app/qt/Desktop.h"
 
-namespace vistello::platform {
+namespace vistello::app {
 namespace {
+
+using skin::MessageKind;
 
 struct Seen {
   QString caption;
@@ -74,7 +76,7 @@ TEST(DesktopTest, OffscreenDoesNotComposite) {
 }
 
 }  // namespace
-}  // namespace vistello::platform
+}  // namespace vistello::app
 
 int main(int argc, char** argv) {
   // Dialogs are looked at, not shown.
