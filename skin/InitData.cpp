@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "skin/Bytes.h"
-#include "skin/TextCodec.h"
+#include "platform/ShiftJis.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::skin {
 namespace {
@@ -125,7 +125,7 @@ InitCheck LoadInitData(SkinArchive& archive, InitData& out, std::vector<Catalogu
     name.back() = 0;
     CatalogueItem item;
     item.nameCp932.assign(reinterpret_cast<const char*>(name.data()));
-    item.name = Cp932ToUtf8(item.nameCp932);
+    item.name = platform::Cp932ToUtf8(item.nameCp932);
     item.caption = MenuCaption(item.name, i);
     catalogue.push_back(std::move(item));
   }

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "skin/Bytes.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::skin {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "skin/Bytes.h"
 #include "skin/Messages.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::skin {
 

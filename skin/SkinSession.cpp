@@ -1,7 +1,7 @@
 #include "skin/SkinSession.h"
 
-#include "skin/Bytes.h"
 #include "skin/Graphic.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::skin {
 

@@ -6,8 +6,8 @@
 
 #include "app/core/Compose.h"
 #include "platform/FileIo.h"
+#include "platform/ShiftJis.h"
 #include "render/ShapeRegion.h"
-#include "skin/TextCodec.h"
 
 namespace vistello::app {
 namespace {
@@ -89,10 +89,10 @@ AboutDialog BuildAboutDialog(const skin::AboutLayout& layout, const DirectBmp* p
   d.clientWidth = layout.clientWidth;
   d.clientHeight = layout.clientHeight;
   d.okBounds = bounds(layout.okBounds);
-  d.name = {bounds(layout.nameBounds), skin::Cp932ToUtf8(layout.clockName)};
-  d.version = {bounds(layout.versionBounds), skin::Cp932ToUtf8(layout.versionText)};
-  d.notice1 = {bounds(layout.notice1Bounds), skin::Cp932ToUtf8(layout.notice1)};
-  d.notice2 = {bounds(layout.notice2Bounds), skin::Cp932ToUtf8(layout.notice2)};
+  d.name = {bounds(layout.nameBounds), platform::Cp932ToUtf8(layout.clockName)};
+  d.version = {bounds(layout.versionBounds), platform::Cp932ToUtf8(layout.versionText)};
+  d.notice1 = {bounds(layout.notice1Bounds), platform::Cp932ToUtf8(layout.notice1)};
+  d.notice2 = {bounds(layout.notice2Bounds), platform::Cp932ToUtf8(layout.notice2)};
   if (picture && picture->Width() > 0 && picture->Height() > 0) {
     d.picture = picture;
     d.pictureAt = {layout.imageLeft, layout.imageTop};

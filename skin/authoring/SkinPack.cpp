@@ -6,7 +6,7 @@
 #include "platform/FileIo.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
-#include "skin/Bytes.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::skin {
 namespace {

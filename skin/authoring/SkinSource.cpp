@@ -8,8 +8,8 @@
 
 #include "engine/ButtonCodes.h"
 #include "platform/FileIo.h"
-#include "skin/Bytes.h"
-#include "skin/TextCodec.h"
+#include "platform/ShiftJis.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::skin {
 namespace {
@@ -254,8 +254,8 @@ bool ReadPicture(Ini& ini, SectionReader& r, const std::string& dir, const std::
 bool ReadText(Ini& ini, SectionReader& r, const std::string& key, std::size_t field, std::string& out) {
   const std::string* v = r.Text(key);
   if (v == nullptr) return true;
-  const std::string sjis = Utf8ToCp932(*v);
-  if (Cp932ToUtf8(sjis) != *v) return ini.Fail(r.LineOf(key), "'" + key + "' has characters without a Shift-JIS form");
+  const std::string sjis = platform::Utf8ToCp932(*v);
+  if (platform::Cp932ToUtf8(sjis) != *v) return ini.Fail(r.LineOf(key), "'" + key + "' has characters without a Shift-JIS form");
   if (sjis.size() + 1 > field) {
     return ini.Fail(r.LineOf(key), "'" + key + "' is " + std::to_string(sjis.size()) + " bytes in Shift-JIS; at most " +
                                        std::to_string(field - 1) + " fit");
@@ -350,8 +350,8 @@ bool ReadSkinIni(Ini& ini, const std::string& dir, SkinSource& s) {
   SectionReader skin(ini, FindSection(ini, "skin"));
   if (FindSection(ini, "skin") == nullptr) return ini.Fail(0, "needs a [skin] section");
   if (const std::string* name = skin.Text("name")) {
-    const std::string sjis = Utf8ToCp932(*name);
-    if (Cp932ToUtf8(sjis) != *name) return ini.Fail(skin.LineOf("name"), "the name has characters without a Shift-JIS form");
+    const std::string sjis = platform::Utf8ToCp932(*name);
+    if (platform::Cp932ToUtf8(sjis) != *name) return ini.Fail(skin.LineOf("name"), "the name has characters without a Shift-JIS form");
     if (sjis.size() > 254) return ini.Fail(skin.LineOf("name"), "the name is longer than 254 bytes in Shift-JIS");
     s.name = *name;
   }
@@ -616,7 +616,7 @@ bool PlanSkinArchive(const std::string& skinsDir, std::vector<PackEntry>& plan, 
     record.id = SkinEntryId(slot);
     record.mode = skin.recordMode;
     record.bytes = BuildSkinRecord(skin, pictureIds, soundId);
-    const std::string name = Utf8ToCp932(skin.name);
+    const std::string name = platform::Utf8ToCp932(skin.name);
     record.name.assign(name.begin(), name.end());
     record.name.push_back(0);
     skinEntries.push_back(std::move(record));

@@ -1,12 +1,12 @@
 #include "FixtureArchive.h"
 
-#include "skin/TextCodec.h"
+#include "platform/ShiftJis.h"
 
 #include <functional>
 
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
-#include "skin/Bytes.h"
+#include "skin/ResourceTypes.h"
 #include "skin/authoring/SkinSource.h"
 
 namespace vistello::test {
@@ -149,7 +149,7 @@ std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options) {
   init.journal = options.journal;
   init.singleInstance = options.singleInstance;
   init.about.clockName = kAboutName;
-  init.about.versionText = skin::Utf8ToCp932(kAboutVersion);
+  init.about.versionText = platform::Utf8ToCp932(kAboutVersion);
   init.about.clientWidth = kAboutWidth;
   init.about.clientHeight = kAboutHeight;
   init.about.nameBounds = {kAboutNameLeft, kAboutNameTop, kAboutNameWidth, kAboutNameHeight};

@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "skin/Bytes.h"
 #include "skin/InitData.h"
 #include "skin/Messages.h"
+#include "skin/ResourceTypes.h"
 #include "skin/SkinArchive.h"
 #include "skin/SkinLoader.h"
 #include "skin/SkinRecord.h"

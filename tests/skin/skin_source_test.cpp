@@ -8,8 +8,8 @@
 
 #include "Fixtures.h"
 #include "engine/ButtonCodes.h"
+#include "platform/ShiftJis.h"
 #include "skin/authoring/SkinSource.h"
-#include "skin/TextCodec.h"
 
 namespace vistello::skin::test {
 namespace {
@@ -241,7 +241,7 @@ TEST(SkinSource, PlansTheArchive) {
   EXPECT_EQ(plan[1].storage, Storage::Jpeg);
   EXPECT_EQ(plan[2].type, kTypeSkin);
   EXPECT_EQ(plan[2].id, 1u);
-  EXPECT_EQ(plan[2].name, NameChunk(Utf8ToCp932("ガラス")));
+  EXPECT_EQ(plan[2].name, NameChunk(platform::Utf8ToCp932("ガラス")));
   EXPECT_EQ(plan[2].mode, 0);
   EXPECT_EQ(plan[3].id, 101u);
   EXPECT_EQ(plan[6].id, 104u);
@@ -264,8 +264,8 @@ TEST(SkinSource, PlansTheArchive) {
   EXPECT_EQ(d.initFlags, 0);
   EXPECT_EQ(d.about.aboutImageId, kAboutPictureId);
   EXPECT_EQ(d.about.okBounds, (Bounds{270, 170, 75, 25}));
-  EXPECT_EQ(Cp932ToUtf8(d.about.versionText), "バージョン 0.1.0");
-  EXPECT_EQ(Cp932ToUtf8(d.about.notice2), "二行目");
+  EXPECT_EQ(platform::Cp932ToUtf8(d.about.versionText), "バージョン 0.1.0");
+  EXPECT_EQ(platform::Cp932ToUtf8(d.about.notice2), "二行目");
   SkinRecord r;
   ASSERT_EQ(ParseSkinRecord(plan[9].bytes, r), SkinError::None);
   EXPECT_EQ(r.pictureIds[0], 201u);

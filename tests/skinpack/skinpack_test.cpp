@@ -21,9 +21,9 @@
 #include "resutil/ResArchive.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
-#include "skin/Bytes.h"
 #include "skin/InitData.h"
 #include "skin/Messages.h"
+#include "skin/ResourceTypes.h"
 #include "skin/SkinRecord.h"
 
 namespace vistello {

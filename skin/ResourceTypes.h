@@ -1,5 +1,4 @@
-// The resource types and sub-chunk tag the skin code reads, with the byte
-// helpers every skin record reader uses (resutil/Bytes.h).
+// The resource types and the sub-chunk tag the skin code reads.
 #pragma once
 
 #include <cstdint>
