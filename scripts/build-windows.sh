@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows program with mingw-w64: build-win32/Vistello.exe
 # with the default skins appended, and build-win32/DOVEDORA.brsc. The skins are
-# packed by the native build (build/, made here when missing). Installs the cross compiler and Wine (with its 32-bit part)
-# when missing. --tests also builds the portable unit tests and runs them
-# under Wine (the cases known to fail there are labelled and left out).
+# packed by the native build (build/, made here when missing). Installs the
+# cross compiler and Wine (with its 32-bit part) when missing. --tests also
+# builds the portable unit tests and runs them under Wine, with the program end
+# to end. The configuration is CMakePresets.json's win32.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ tests=OFF
 [ "${1:-}" = "--tests" ] && tests=ON
 
 # The default archive, packed by the native brsc.
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ -f build/build.ninja ] || cmake --preset dev >/dev/null
 native_targets=(default_skins)
 fixture=""
 if [ "$tests" = ON ]; then
@@ -37,13 +38,12 @@ if [ "$tests" = ON ]; then
 fi
 cmake --build build --target "${native_targets[@]}" -j "$jobs"
 
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTELLO_TESTS=$tests -DVISTELLO_DEFAULT_ARCHIVE="$PWD/build/DOVEDORA.brsc" \
+cmake --preset win32 -DVISTELLO_TESTS=$tests -DVISTELLO_DEFAULT_ARCHIVE="$PWD/build/DOVEDORA.brsc" \
   -DVISTELLO_NATIVE_FIXTURE="$fixture" >/dev/null
-cmake --build build-win32 -j "$jobs"
+cmake --build --preset win32 -j "$jobs"
 
 if [ "$tests" = ON ]; then
   export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
-  ctest --test-dir build-win32 --output-on-failure -j "$jobs"
+  ctest --preset win32 -j "$jobs"
 fi

@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
+cmake --preset dev
+cmake --build --preset dev -j "$(nproc 2>/dev/null || echo 2)"
 if [ -x build/Vistello ]; then
   exec build/Vistello
 fi

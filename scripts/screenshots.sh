@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target vistello_program
+cmake --preset dev
+cmake --build --preset dev --target vistello_program
 exec python3 scripts/screenshots.py --program build/Vistello --skins skins --out docs "$@"
