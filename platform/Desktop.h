@@ -5,11 +5,13 @@
 
 #include <string_view>
 
+#include "skin/Messages.h"
+
 class QWidget;
 
 namespace vistello::platform {
 
-enum class MessageKind { Error, Warning };
+using skin::MessageKind;
 
 // The dialog captions, as the user sees them.
 inline constexpr std::string_view kErrorCaption = "エラー";

@@ -285,10 +285,7 @@ void CalcWindow::ErrorBeep() { platform::ErrorBeep(); }
 void CalcWindow::WarningBeep() { platform::ErrorBeep(); }
 void CalcWindow::StandardBeep() { platform::StandardBeep(); }
 
-void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
-  platform::ShowMessage(this, kind == MessageKind::Warning ? platform::MessageKind::Warning : platform::MessageKind::Error,
-                        text);
-}
+void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) { platform::ShowMessage(this, kind, text); }
 
 void CalcWindow::SetClipboardText(std::string_view text) {
   QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));

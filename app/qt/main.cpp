@@ -50,10 +50,10 @@ int main(int /*argc*/, char** argv) {
       status = 1;
     }
   } catch (const std::exception& e) {
-    vistello::platform::ShowMessage(nullptr, vistello::platform::MessageKind::Error, e.what());
+    vistello::platform::ShowMessage(nullptr, vistello::skin::MessageKind::Error, e.what());
     status = 1;
   } catch (...) {
-    vistello::platform::ShowMessage(nullptr, vistello::platform::MessageKind::Error, "");
+    vistello::platform::ShowMessage(nullptr, vistello::skin::MessageKind::Error, "");
     status = 1;
   }
   if (created) lock.Release();
