@@ -145,7 +145,7 @@ SkinError SkinLoader::SizeSounds(const SkinRecord& r, std::size_t& total) {
     ButtonEntry& b = buttons_[static_cast<std::size_t>(i)];
     const ButtonSlot& slot = r.slots[static_cast<std::size_t>(i)];
     b.present = slot.Present();
-    b.state = 0;
+    b.state = ButtonState::Normal;
     b.soundCount = 0;
     if (b.present) {
       for (int j = 0; j < kSoundsPerButton; ++j) {

@@ -59,9 +59,12 @@ class SkinHooks {
   virtual void SkinSelected(int /*slot*/) {}
 };
 
+// What a button shows; the value is the row of its picture in the button sheet.
+enum class ButtonState { Normal = 0, Hover = 1, Pressed = 2 };
+
 struct ButtonEntry {
   bool present = false;
-  int state = 0;  // 0 normal, 1 hover, 2 pressed
+  ButtonState state = ButtonState::Normal;
   int soundCount = 0;
   SkinRect rect;  // window coordinates
   std::array<std::uint32_t, kSoundsPerButton> soundSize{};           // padded to a multiple of 8

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/core/AccessibleText.h"
 #include "app/core/Compose.h"
 #include "platform/FileIo.h"
 #include "platform/ShiftJis.h"
@@ -12,27 +13,8 @@
 namespace vistello::app {
 namespace {
 
-MessageKind ToPort(skin::MessageKind kind) {
-  return kind;
-}
-
 // The folder part with its separator, as the platform splits paths; empty for a bare name.
 std::string FolderOf(const std::string& file) { return file.substr(0, file.size() - platform::FileNameOf(file).size()); }
-
-bool RectContains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-std::int64_t OverlapArea(const Rect& a, const Rect& b) {
-  const Rect common = Intersect(a, b);
-  return common.IsEmpty() ? 0 : common.Width() * common.Height();
-}
-
-// The smallest shift that brings [lo, lo + size) inside [min, max); a window
-// larger than the screen keeps its leading edge on it.
-std::int64_t ShiftInto(std::int64_t lo, std::int64_t size, std::int64_t min, std::int64_t max) {
-  if (lo + size > max) lo = max - size;
-  if (lo < min) lo = min;
-  return lo;
-}
 
 }  // namespace
 
@@ -53,31 +35,6 @@ bool SurfaceBuffer::Resize(int width, int height) {
     return false;
   }
   return true;
-}
-
-Point BringOnScreen(Point topLeft, Point size, const std::vector<Rect>& screens) {
-  if (screens.empty()) return topLeft;
-  const Rect window{topLeft.x, topLeft.y, topLeft.x + size.x, topLeft.y + size.y};
-  for (const Rect& s : screens) {
-    if (Intersect(window, s) == window) return topLeft;
-  }
-  const Rect* best = &screens.front();
-  std::int64_t bestArea = 0;
-  for (const Rect& s : screens) {
-    const std::int64_t area = OverlapArea(window, s);
-    if (area > bestArea) {
-      bestArea = area;
-      best = &s;
-    }
-  }
-  return {static_cast<std::int32_t>(ShiftInto(topLeft.x, size.x, best->left, best->right)),
-          static_cast<std::int32_t>(ShiftInto(topLeft.y, size.y, best->top, best->bottom))};
-}
-
-Point PlaceJournal(Point mainTopLeft, int mainWidth, int screenWidth) {
-  const int left = (screenWidth - mainWidth) / 2 < mainTopLeft.x ? mainTopLeft.x - kJournalWidth - kJournalGap
-                                                                 : mainTopLeft.x + mainWidth + kJournalGap;
-  return {left, mainTopLeft.y};
 }
 
 AboutDialog BuildAboutDialog(const skin::AboutLayout& layout, const DirectBmp* picture) {
@@ -109,7 +66,8 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
       sounds_(sounds),
       skins_(*this, *this),
       calc_(*this),
-      menus_(MenuModel::Create()) {
+      menus_(MenuModel::Create()),
+      pointer_(port, skins_.Loader(), *this) {
   calc_.GetJournal().SetListener({
       [this](const std::string& line) {
         if (journalOpen_) port_.JournalAppend(line);
@@ -202,7 +160,7 @@ bool TCalcForm::RunStartUp() {
 
   RestoreCalculator(calc_, loaded, settings_.clearOnRun);
   RefreshOptionMarks();
-  menus_.Find("journalMI")->visible = journalEnabled_;
+  menus_.JournalItem().visible = journalEnabled_;
   port_.MenuChanged();
   RestorePosition();
   calc_.BuildDisplay();
@@ -272,7 +230,7 @@ void TCalcForm::ShowMessage(skin::MessageKind kind, std::string_view text) {
   }
   lastSkinMessage_ = std::string(text);
   port_.ErrorBeep();
-  port_.ShowMessage(ToPort(kind), text);
+  port_.ShowMessage(kind, text);
 }
 
 // ---- layout, composition, presentation ----
@@ -337,9 +295,8 @@ void TCalcForm::RememberPosition() {
 }
 
 void TCalcForm::RestorePosition() {
-  const Point wanted = WindowPosition({settings_.formLeft, settings_.formTop}, BaseTopLeft());
-  // A position saved on a screen that is gone must not strand the window.
-  port_.Move(BringOnScreen(wanted, {windowWidth_, windowHeight_}, port_.ScreenAreas()));
+  port_.Move(RestoredPosition({settings_.formLeft, settings_.formTop}, BaseTopLeft(), {windowWidth_, windowHeight_},
+                              port_.ScreenAreas()));
 }
 
 void TCalcForm::FormShow() {
@@ -373,10 +330,6 @@ void TCalcForm::PlaySilentWave() {
 }
 
 // ---- keys ----
-
-bool TCalcForm::IsDialogKey(int key) {
-  return key == kVkTab || key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown;
-}
 
 void TCalcForm::FormKeyDown(int& key, unsigned shift) {
   swallowNextChar_ = false;
@@ -420,17 +373,7 @@ void TCalcForm::FormKeyPress(int& ch) {
 
 // ---- pointer ----
 
-bool TCalcForm::Contains(const skin::SkinRect& r, Point p) const { return RectContains(ToRect(r), p); }
-
-int TCalcForm::HitButton(Point p) const {
-  for (int code = 0; code < kButtonCount; ++code) {
-    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(code)];
-    if (b.present && Contains(b.rect, p)) return code;
-  }
-  return -1;
-}
-
-void TCalcForm::SetButtonState(int code, int state) {
+void TCalcForm::SetButtonState(int code, skin::ButtonState state) {
   if (code < 0 || code >= kButtonCount) return;
   skin::ButtonEntry& b = skins_.Loader().Button(code);
   if (!b.present || b.state == state) return;
@@ -438,95 +381,11 @@ void TCalcForm::SetButtonState(int code, int state) {
   Compose(ToRect(b.rect));
 }
 
-void TCalcForm::ClearHover() {
-  for (int code = 0; code < kButtonCount; ++code) {
-    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(code)];
-    if (b.present && b.state == 1) SetButtonState(code, 0);
-  }
-  port_.StopTimer(TimerId::DisplayUpdate);
-}
+void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) { pointer_.Down(button, e); }
 
-void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) {
-  if (trackCode_ >= 0 || dragging_) return;  // the other button of a press in progress
-  switch (button) {
-    case MouseButton::Right:
-      port_.PopupMenu((e.shift & kCtrl) ? MenuId::Debug : MenuId::Main, e.screen);
-      return;
-    case MouseButton::Middle:
-      return;
-    case MouseButton::Left:
-      break;
-  }
-  const int code = HitButton(e.window);
-  if (code < 0) {
-    if (port_.StartSystemMove(e.screen)) return;
-    // No interactive move from the window system: follow the pointer ourselves.
-    dragging_ = true;
-    dragPointerStart_ = e.screen;
-    dragWindowStart_ = port_.Position();
-    port_.GrabPointer(true);
-    return;
-  }
-  trackCode_ = code;
-  trackLast_ = e.window;
-  port_.GrabPointer(true);
-  SetButtonState(code, 2);
-}
+void TCalcForm::FormMouseMove(const PointerEvent& e) { pointer_.Move(e); }
 
-void TCalcForm::FormMouseMove(const PointerEvent& e) {
-  if (dragging_) {
-    port_.Move({dragWindowStart_.x + (e.screen.x - dragPointerStart_.x),
-                dragWindowStart_.y + (e.screen.y - dragPointerStart_.y)});
-    return;
-  }
-  if (trackCode_ >= 0) {
-    if (e.window == trackLast_) return;
-    trackLast_ = e.window;
-    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(trackCode_)];
-    const int wanted = Contains(b.rect, e.window) ? 2 : 0;
-    if (b.state != wanted) SetButtonState(trackCode_, wanted);
-    return;
-  }
-  if (!skins_.Loader().Geometry().Hover()) return;
-  if (!Contains(skins_.Loader().Geometry().buttonArea, e.window)) {
-    ClearHover();
-    return;
-  }
-  const int slots = std::clamp(skins_.Loader().Geometry().slotCount, 0, kButtonCount);
-  for (int code = 0; code < slots; ++code) {
-    const skin::ButtonEntry& b = skins_.Loader().Buttons()[static_cast<std::size_t>(code)];
-    if (!b.present) continue;
-    if (Contains(b.rect, e.window)) {
-      if (b.state != 1) SetButtonState(code, 1);
-      port_.StartTimer(TimerId::DisplayUpdate, kDisplayUpdateInterval);
-    } else if (b.state != 0) {
-      SetButtonState(code, 0);
-    }
-  }
-}
-
-void TCalcForm::FormMouseUp(MouseButton /*button*/, const PointerEvent& e) {
-  // A press is tracked while either the left or the right button is held.
-  if ((e.held & (kHeldLeft | kHeldRight)) != 0) {
-    if (trackCode_ >= 0 || dragging_) FormMouseMove(e);
-    return;
-  }
-  if (dragging_) {
-    FormMouseMove(e);
-    dragging_ = false;
-    port_.GrabPointer(false);
-    return;
-  }
-  if (trackCode_ >= 0) EndTracking(e.window);
-}
-
-void TCalcForm::EndTracking(Point last) {
-  const int code = trackCode_;
-  trackCode_ = -1;
-  port_.GrabPointer(false);
-  SetButtonState(code, 0);
-  if (Contains(skins_.Loader().Buttons()[static_cast<std::size_t>(code)].rect, last)) calc_.PressButton(code);
-}
+void TCalcForm::FormMouseUp(MouseButton button, const PointerEvent& e) { pointer_.Up(button, e); }
 
 void TCalcForm::JournalFormActivate() { port_.StartTimer(TimerId::JournalDeactivate, kDeactivateInterval); }
 
@@ -542,7 +401,7 @@ void TCalcForm::OnTimer(TimerId timer) {
   const Point p = port_.PointerPosition();
   const Point w = port_.Position();
   const Rect window{w.x, w.y, w.x + windowWidth_, w.y + windowHeight_};
-  if (!RectContains(window, p)) ClearHover();
+  if (!RectContains(window, p)) pointer_.ClearHover();
 }
 
 // ---- menu commands ----
@@ -563,8 +422,8 @@ void TCalcForm::RunCommand(const MenuItem& item) {
 }
 
 void TCalcForm::RefreshOptionMarks() {
-  menus_.Find("SndMuteMI")->checked = settings_.soundMute;
-  menus_.Find("ClearOnRunMI")->checked = settings_.clearOnRun;
+  menus_.MuteItem().checked = settings_.soundMute;
+  menus_.ClearOnRunItem().checked = settings_.clearOnRun;
   port_.MenuChanged();
 }
 
@@ -600,7 +459,7 @@ void TCalcForm::journalMIClick() {
     port_.OpenJournal(PlaceJournal(port_.Position(), windowWidth_, port_.ScreenWidth()), calc_.GetJournal().Lines());
     port_.FocusMain();
   }
-  menus_.Find("journalMI")->checked = journalOpen_;
+  menus_.JournalItem().checked = journalOpen_;
   port_.MenuChanged();
 }
 
@@ -611,56 +470,19 @@ AboutDialog TCalcForm::AboutLayoutNow() const {
 void TCalcForm::AboutMIClick() {
   if (port_.ShowAbout(AboutLayoutNow())) return;
   port_.WarningBeep();
-  port_.ShowMessage(MessageKind::Warning, "バージョン情報ダイアログの構築に失敗しました。");
+  port_.ShowMessage(skin::MessageKind::Warning, "バージョン情報ダイアログの構築に失敗しました。");
 }
 
 // ---- accessible buttons ----
 
-std::string TCalcForm::ButtonName(int code) const {
-  if (code >= kCodeDigit0 && code <= kCodeDigit0 + 9) return std::string(1, static_cast<char>('0' + code));
-  switch (code) {
-    case kCodePoint: return "小数点";
-    case kCodeAdd: return "足す";
-    case kCodeSubtract: return "引く";
-    case kCodeMultiply: return "掛ける";
-    case kCodeDivide: return "割る";
-    case kCodeEquals: return "イコール";
-    case kCodeAllClear: return "オールクリア";
-    case kCodeClear: return "クリア";
-    case kCodeSquareRoot: return "平方根";
-    case kCodeSignChange: return "符号反転";
-    case kCodePercent: return "パーセント";
-    case kCodeZeros: return std::string(static_cast<std::size_t>(std::clamp(skinParams_.zeroKeyCount, 1, 9)), '0');
-    default: return "ボタン " + std::to_string(code);
-  }
-}
+std::string TCalcForm::ButtonName(int code) const { return app::ButtonName(code, skinParams_.zeroKeyCount); }
 
-std::string TCalcForm::ShownNumber() const {
-  const CalculatorState& s = calc_.State();
-  std::string text;
-  if (s.minus) text += '-';
-  const int digits = calc_.Digits();
-  for (int l = 0; l < digits; ++l) {
-    const std::uint8_t cell = s.cells[static_cast<std::size_t>(l)];
-    if (cell <= 9) {
-      text += static_cast<char>('0' + cell);
-    } else if (cell == kGlyphMinus) {
-      text += '-';
-    } else if (cell == kGlyphE || cell == kGlyphEPlus || cell == kGlyphEMinus) {
-      text += cell == kGlyphEMinus ? "E-" : "E";
-    } else if (cell == kGlyphInfinity) {
-      text += "∞";
-    }
-    if (s.fpFlag && s.fpClmn == l) text += '.';
-  }
-  if (s.errorFlag) text += " E";
-  return text;
-}
+std::string TCalcForm::ShownNumber() const { return app::ShownNumber(calc_.State(), calc_.Digits()); }
 
 void TCalcForm::ClickButton(int code) {
   if (code < 0 || code >= kButtonCount || !skins_.Loader().Buttons()[static_cast<std::size_t>(code)].present) return;
-  SetButtonState(code, 2);
-  SetButtonState(code, 0);
+  SetButtonState(code, skin::ButtonState::Pressed);
+  SetButtonState(code, skin::ButtonState::Normal);
   calc_.PressButton(code);
 }
 

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "app/Settings.h"
+#include "app/core/Input.h"
 #include "app/core/MenuModel.h"
 #include "app/core/Placement.h"
+#include "app/core/PointerTracker.h"
 #include "app/core/WindowPort.h"
 #include "engine/ButtonCodes.h"
 #include "engine/Calculator.h"
@@ -36,34 +38,6 @@ namespace vistello::app {
 
 inline constexpr int kInitialWidth = 480;
 inline constexpr int kInitialHeight = 320;
-inline constexpr int kDisplayUpdateInterval = 1000;
-inline constexpr int kJournalWidth = 200;
-inline constexpr int kJournalHeight = 120;
-inline constexpr int kJournalGap = 8;
-inline constexpr int kDeactivateInterval = 1000;
-
-// Key codes as the core takes them: the Windows virtual-key numbers, which
-// the Windows front end passes as they come and others map to. (The
-// characters keys produce are the engine's KeyChar.)
-enum VirtualKey : int {
-  kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B,
-  kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkInsert = 45, kVkDelete = 46,
-  kVkOther = 0xFF,  // any key the core has no use for by itself
-  // Letters and digits are their upper-case ASCII codes.
-};
-
-enum ShiftState : unsigned { kShiftNone = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
-
-enum class MouseButton { Left, Right, Middle };
-// Which pointer buttons are held, as a set.
-enum ButtonsHeld : unsigned { kHeldNone = 0, kHeldLeft = 1, kHeldRight = 2, kHeldMiddle = 4 };
-
-struct PointerEvent {
-  Point window;  // window coordinates
-  Point screen;  // screen coordinates
-  unsigned held = kHeldNone;  // buttons down after this event
-  unsigned shift = kShiftNone;
-};
 
 // The composition surface: 32-bit pixels (blue, green, red, alpha bytes),
 // top row first, rows `Stride()` bytes apart, that front ends hand to the
@@ -109,7 +83,7 @@ struct ShellOptions {
 // The window where no skin could be loaded: a plain face of the creation size.
 inline constexpr std::uint32_t kPlainFace = 0xFFD8D8D8;  // opaque light grey, as B G R A little-endian
 
-class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::MessageSink {
+class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::MessageSink, private ButtonPanel {
  public:
   // Runs the start-up sequence; StartUpOk tells how it went. `lock` is the
   // single-instance lock of the platform; LockCreated tells whether this
@@ -134,19 +108,14 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   const MenuModel& Menus() const { return menus_; }
   const SurfaceBuffer& Surface() const { return surface_; }
   Calculator& Calc() { return calc_; }
-  const AppSettings& Settings() const { return settings_; }
-  bool Layered() const { return options_.layered; }
   int CurrentSlot() const { return skins_.Loader().CurrentSlot(); }
   // No skin could be loaded: the surface holds a plain face and the front
   // end draws FaceText (the last skin message) over it.
   bool PlainFace() const { return plainFace_; }
   const std::string& FaceText() const { return faceText_; }
-  Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
   const skin::SkinLoader& Loader() const { return skins_.Loader(); }
-
   bool JournalOpen() const { return journalOpen_; }
-  // The about dialog the about command would show now.
-  AboutDialog AboutLayoutNow() const;
+  bool SoundMute() const override { return settings_.soundMute; }
 
   // Accessible buttons: what each present button is called, the number the
   // display shows, and a press that takes the path of a click.
@@ -166,21 +135,35 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // The journal window became active, or stopped being so.
   void JournalFormActivate();
   void JournalFormDeactivate();
-  // Keys that must not move the focus between controls.
-  static bool IsDialogKey(int key);
+
+  // What choosing `item` of Menus() does.
+  void RunCommand(const MenuItem& item);
+  // The journal command; also how the journal window's own close takes it,
+  // so that the menu's mark follows.
+  void journalMIClick();
+
+ private:
+  // Start-up.
+  bool RunStartUp();
+  bool FailStartUp(skin::MessageKind kind, std::string_view text);
+  bool LoadSkinSlot(int slot);
+  void LoadStartUpSkin();
+  void ShowPlainFace();
 
   // Menu commands.
-  void RunCommand(const MenuItem& item);
   void Skin0Click(int slot);
   void SndMuteMIClick();
   void ClearOnRunMIClick();
   void CopyPPClick();
-  void journalMIClick();
   void AboutMIClick();
   void QuitPPClick();
   void RefreshOptionMarks();
+  // The about dialog the about command shows now.
+  AboutDialog AboutLayoutNow() const;
 
   // Layout, composition and presentation.
+  Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
+  Point BaseTopLeft() const;
   void ApplySkinLayout() override;
   void ApplyWindowMode(bool restyle);
   void Compose(const Rect& rect);
@@ -188,10 +171,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void RememberPosition();
   void RestorePosition();
 
-  // Pointer rules.
-  int HitButton(Point p) const;
-  void SetButtonState(int code, int state);
-  void ClearHover();
+  // The pointer's side.
+  void SetButtonState(int code, skin::ButtonState state) override;
+  void PressButton(int code) override { calc_.PressButton(code); }
 
   // The engine's side.
   void Beep(BeepKind kind) override;
@@ -199,22 +181,11 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void PlayButtonSound(int code, int n) override;
   SkinParams& Skin() override { return skinParams_; }
   bool AutoClear() const override { return autoClear_; }
-  bool SoundMute() const override { return settings_.soundMute; }
 
   // The skin loader's side.
   void PlaySilentWave() override;
   void SkinSelected(int slot) override;
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
-
- private:
-  bool RunStartUp();
-  bool FailStartUp(skin::MessageKind kind, std::string_view text);
-  bool LoadSkinSlot(int slot);
-  void LoadStartUpSkin();
-  void ShowPlainFace();
-  Point BaseTopLeft() const;
-  bool Contains(const skin::SkinRect& r, Point p) const;
-  void EndTracking(Point last);
 
   WindowPort& port_;
   skin::NamedLock& lock_;
@@ -248,24 +219,10 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Keys.
   bool swallowNextChar_ = false;
 
-  // Pointer: a tracked press, the program's own drag, hover.
-  int trackCode_ = -1;
-  Point trackLast_;
-  bool dragging_ = false;
-  Point dragPointerStart_;
-  Point dragWindowStart_;
+  PointerTracker pointer_;
 };
-
-// Where the journal window goes beside a main window at `mainTopLeft`: to its
-// left when the main window stands right of the screen's centre, else to its right.
-Point PlaceJournal(Point mainTopLeft, int mainWidth, int screenWidth);
 
 // The about dialog from the initialization data's layout; `picture` may be null.
 AboutDialog BuildAboutDialog(const skin::AboutLayout& layout, const DirectBmp* picture);
-
-// Where a window of `size` at `topLeft` goes so that it lies wholly on one
-// screen: unchanged when it already does; else onto the screen holding most
-// of it (the first screen when none does), moved as little as needed.
-Point BringOnScreen(Point topLeft, Point size, const std::vector<Rect>& screens);
 
 }  // namespace vistello::app

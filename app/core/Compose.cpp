@@ -66,11 +66,11 @@ void ComposeButtons(const Scene& scene, DirectBmp& back, const Rect& rect) {
     if (!b.present) continue;
     const Rect dst = ToRect(b.rect);
     if (!Meets(dst, rect)) continue;
-    const int state = std::clamp(b.state, 0, 2);
+    const int row = static_cast<int>(b.state);
     const int w = b.slot.Width();
     const int h = b.slot.Height();
     const int x = b.slot.SheetX();
-    const int y = b.slot.SheetY() + state * h;
+    const int y = b.slot.SheetY() + row * h;
     BlendRect(back, dst, sheet, kOpaque, false, Rect{x, y, x + w, y + h});
   }
 }

@@ -47,6 +47,15 @@ Item* FindIn(Item& root, std::string_view name) {
   return nullptr;
 }
 
+template <typename Item>
+Item* CommandIn(Item& root, Command command, int tag) {
+  if (root.command == command && (command != Command::Skin || root.tag == tag)) return &root;
+  for (auto& child : root.items) {
+    if (Item* found = CommandIn(child, command, tag)) return found;
+  }
+  return nullptr;
+}
+
 const MenuItem* ShortcutIn(const MenuItem& root, int key) {
   for (const MenuItem& child : root.items) {
     if (!child.visible) continue;
@@ -56,14 +65,16 @@ const MenuItem* ShortcutIn(const MenuItem& root, int key) {
   return nullptr;
 }
 
-}  // namespace
-
+// "Skin&0" ... "Skin&9", "Skin10(&A)" ... "Skin15(&F)": the captions before start-up.
 std::string DefaultSkinCaption(int slot) {
   if (slot < 10) return "Skin&" + std::to_string(slot);
   return "Skin" + std::to_string(slot) + "(&" + kSlotKeys[slot] + ")";
 }
 
+// The component name of skin item `slot`: Skin0 ... Skin9, SkinA ... SkinF.
 std::string SkinItemName(int slot) { return std::string("Skin") + kSlotKeys[slot]; }
+
+}  // namespace
 
 MenuModel MenuModel::Create() {
   std::vector<MenuItem> skins;
@@ -107,7 +118,9 @@ const MenuItem* MenuModel::Find(std::string_view name) const {
   return FindIn(debug, name);
 }
 
-MenuItem& MenuModel::SkinItem(int slot) { return *Find(SkinItemName(slot)); }
+MenuItem& MenuModel::ItemFor(Command command, int tag) { return *CommandIn(main, command, tag); }
+
+const MenuItem& MenuModel::ItemFor(Command command, int tag) const { return *CommandIn(main, command, tag); }
 
 const MenuItem* MenuModel::ForShortcut(int key) const { return ShortcutIn(main, key); }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "skin/InitData.h"
@@ -46,17 +47,34 @@ struct MenuModel {
   // The items at creation, before start-up names the skins.
   static MenuModel Create();
 
-  // Finds an item by its component name; null when there is none.
+  // Finds an item by its component name (as front ends tag their menu
+  // entries); null when there is none.
   MenuItem* Find(std::string_view name);
   const MenuItem* Find(std::string_view name) const;
-  MenuItem& SkinItem(int slot);
   // The visible item whose shortcut is Ctrl + `key`, or null.
   const MenuItem* ForShortcut(int key) const;
-};
 
-// "Skin&0" ... "Skin&9", "Skin10(&A)" ... "Skin15(&F)": the captions before start-up.
-std::string DefaultSkinCaption(int slot);
-// The component name of skin item `slot`: Skin0 ... Skin9, SkinA ... SkinF.
-std::string SkinItemName(int slot);
+  // The items of the main menu's commands; `slot` is 0 to skin::kMaxSkins - 1.
+  MenuItem& AboutItem() { return ItemFor(Command::About); }
+  MenuItem& SkinItem(int slot) { return ItemFor(Command::Skin, slot); }
+  MenuItem& MuteItem() { return ItemFor(Command::SoundMute); }
+  MenuItem& ClearOnRunItem() { return ItemFor(Command::ClearOnRun); }
+  MenuItem& CopyItem() { return ItemFor(Command::Copy); }
+  MenuItem& JournalItem() { return ItemFor(Command::Journal); }
+  MenuItem& QuitItem() { return ItemFor(Command::Quit); }
+  const MenuItem& AboutItem() const { return ItemFor(Command::About); }
+  const MenuItem& SkinItem(int slot) const { return ItemFor(Command::Skin, slot); }
+  const MenuItem& MuteItem() const { return ItemFor(Command::SoundMute); }
+  const MenuItem& ClearOnRunItem() const { return ItemFor(Command::ClearOnRun); }
+  const MenuItem& CopyItem() const { return ItemFor(Command::Copy); }
+  const MenuItem& JournalItem() const { return ItemFor(Command::Journal); }
+  const MenuItem& QuitItem() const { return ItemFor(Command::Quit); }
+
+ private:
+  // The main menu's item that runs `command` (with `tag` for a skin); every
+  // command of the accessors above has exactly one.
+  MenuItem& ItemFor(Command command, int tag = 0);
+  const MenuItem& ItemFor(Command command, int tag = 0) const;
+};
 
 }  // namespace vistello::app

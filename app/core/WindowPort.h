@@ -14,8 +14,6 @@
 
 namespace vistello::app {
 
-using skin::MessageKind;
-
 // The about dialog as the core lays it out; a front end shows it modally.
 struct AboutDialog {
   struct Label {
@@ -37,6 +35,9 @@ enum class MenuId { Main, Debug };
 
 // The window's timers; each fires TCalcForm::OnTimer until stopped.
 enum class TimerId { DisplayUpdate, JournalDeactivate };
+// Their intervals in milliseconds.
+inline constexpr int kDisplayUpdateInterval = 1000;
+inline constexpr int kDeactivateInterval = 1000;
 
 class SurfaceBuffer;
 
@@ -78,7 +79,7 @@ class WindowPort {
   virtual void ErrorBeep() = 0;
   virtual void WarningBeep() = 0;
   virtual void StandardBeep() = 0;
-  virtual void ShowMessage(MessageKind kind, std::string_view text) = 0;
+  virtual void ShowMessage(skin::MessageKind kind, std::string_view text) = 0;
 
   virtual void SetClipboardText(std::string_view text) = 0;
 

@@ -52,7 +52,7 @@ class PartAccessible final : public QAccessibleInterface, public QAccessibleActi
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid()) s.invisible = true;
-    if (code_ >= 0 && Entry().state == 2) s.pressed = true;
+    if (code_ >= 0 && Entry().state == skin::ButtonState::Pressed) s.pressed = true;
     if (code_ < 0) s.readOnly = true;
     return s;
   }

@@ -285,9 +285,7 @@ void CalcWindow::ErrorBeep() { app::ErrorBeep(); }
 void CalcWindow::WarningBeep() { app::ErrorBeep(); }
 void CalcWindow::StandardBeep() { app::StandardBeep(); }
 
-void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
-  app::ShowMessage(this, kind, text);
-}
+void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) { app::ShowMessage(this, kind, text); }
 
 void CalcWindow::SetClipboardText(std::string_view text) {
   QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));

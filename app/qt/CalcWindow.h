@@ -54,7 +54,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void ErrorBeep() override;
   void WarningBeep() override;
   void StandardBeep() override;
-  void ShowMessage(MessageKind kind, std::string_view text) override;
+  void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/core/CalcForm.h"
+#include "app/core/Placement.h"
 
 namespace vistello::app {
 namespace {

@@ -363,8 +363,8 @@ void CalcWindow::ErrorBeep() { MessageBeep(MB_ICONHAND); }
 void CalcWindow::WarningBeep() { MessageBeep(MB_ICONEXCLAMATION); }
 void CalcWindow::StandardBeep() { MessageBeep(0xFFFFFFFF); }
 
-void CalcWindow::ShowMessage(MessageKind kind, std::string_view text) {
-  const bool warning = kind == MessageKind::Warning;
+void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) {
+  const bool warning = kind == skin::MessageKind::Warning;
   const std::wstring caption = Widen(warning ? skin::text::kWarningCaption : skin::text::kErrorCaption);
   const std::wstring body = Widen(text);
   // Start-up messages come before the window is shown: they stand alone.

@@ -47,7 +47,7 @@ class CalcWindow final : public WindowPort {
   void ErrorBeep() override;
   void WarningBeep() override;
   void StandardBeep() override;
-  void ShowMessage(MessageKind kind, std::string_view text) override;
+  void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
@@ -90,7 +90,7 @@ class CalcWindow final : public WindowPort {
     explicit SoundUi(CalcWindow& window) : window_(window) {}
     void ErrorBeep() override { window_.ErrorBeep(); }
     void StandardBeep() override { window_.StandardBeep(); }
-    void ShowError(std::string_view text) override { window_.ShowMessage(MessageKind::Error, text); }
+    void ShowError(std::string_view text) override { window_.ShowMessage(skin::MessageKind::Error, text); }
 
    private:
     CalcWindow& window_;

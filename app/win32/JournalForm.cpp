@@ -1,6 +1,6 @@
 #include "app/win32/JournalForm.h"
 
-#include "app/core/CalcForm.h"
+#include "app/core/Placement.h"
 
 namespace vistello::app {
 namespace {

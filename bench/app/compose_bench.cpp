@@ -155,7 +155,7 @@ class NullPort final : public app::WindowPort {
   void JournalClear() override {}
   bool ShowAbout(const app::AboutDialog&) override { return true; }
   void StandardBeep() override {}
-  void ShowMessage(app::MessageKind, std::string_view text) override {
+  void ShowMessage(skin::MessageKind, std::string_view text) override {
     std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
   }
   void SetClipboardText(std::string_view) override {}
@@ -184,13 +184,12 @@ void BM_PressThroughCore(benchmark::State& st) {
   Window* w = Largest();
   int best = 0;
   long bestArea = -1;
-  for (int slot = 0; core.Menus().Find(app::SkinItemName(slot)) && core.Menus().Find(app::SkinItemName(slot))->visible;
-       ++slot) {
-    core.Skin0Click(slot);
+  for (int slot = 0; slot < skin::kMaxSkins && core.Menus().SkinItem(slot).visible; ++slot) {
+    core.RunCommand(core.Menus().SkinItem(slot));
     const long area = long{core.Surface().Width()} * core.Surface().Height();
     if (area > bestArea) best = slot, bestArea = area;
   }
-  core.Skin0Click(best);
+  core.RunCommand(core.Menus().SkinItem(best));
   core.FormShow();
   const auto centre = [&](int code) {
     const skin::SkinRect& r = core.Loader().Buttons()[static_cast<std::size_t>(code)].rect;

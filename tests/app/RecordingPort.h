@@ -14,7 +14,7 @@ namespace vistello::test {
 class RecordingPort final : public app::WindowPort {
  public:
   struct Message {
-    app::MessageKind kind;
+    skin::MessageKind kind;
     std::string text;
   };
   struct Popup {
@@ -71,7 +71,7 @@ class RecordingPort final : public app::WindowPort {
   void ErrorBeep() override { ++errorBeeps; }
   void WarningBeep() override { ++warningBeeps; }
   void StandardBeep() override { ++standardBeeps; }
-  void ShowMessage(app::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
+  void ShowMessage(skin::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
   void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
   void PopupMenu(app::MenuId menu, app::Point at) override { popups.push_back({menu, at}); }
   void MenuChanged() override {}

@@ -238,7 +238,7 @@ TEST_F(CalcFormTest, CtrlJTogglesTheJournalWindow) {
   form->Journal()->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(form->Journal(), nullptr);
-  EXPECT_FALSE(form->Core().Menus().Find("journalMI")->checked);
+  EXPECT_FALSE(form->Core().Menus().JournalItem().checked);
 }
 
 TEST_F(CalcFormTest, TheAboutDialogTakesTheLayout) {
@@ -259,7 +259,7 @@ TEST_F(CalcFormTest, TheAboutDialogTakesTheLayout) {
     EXPECT_EQ(about->okBtn->geometry(), QRect(200, 110, 75, 25));
     QTimer::singleShot(0, about->okBtn, &QPushButton::click);
   };
-  form->Core().AboutMIClick();
+  form->Core().RunCommand(form->Core().Menus().AboutItem());
   EXPECT_EQ(shown, 1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(CalcFormTest, JournalAndAboutOpenAndCloseAHundredTimes) {
     ASSERT_NE(form->Journal(), nullptr);
     form->Core().journalMIClick();
     ASSERT_EQ(form->Journal(), nullptr);
-    form->Core().AboutMIClick();
+    form->Core().RunCommand(form->Core().Menus().AboutItem());
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(form->findChildren<QDialog*>().isEmpty());

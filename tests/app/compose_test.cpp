@@ -184,8 +184,8 @@ TEST(Compose, IgnoresGlyphCodesOutsideTheStrip) {
 
 TEST(Compose, ButtonStatePicksItsPicture) {
   Face face(1);
-  face.Button(kFixtureButtons[1].code).state = 1;
-  face.Button(kFixtureButtons[3].code).state = 2;
+  face.Button(kFixtureButtons[1].code).state = skin::ButtonState::Hover;
+  face.Button(kFixtureButtons[3].code).state = skin::ButtonState::Pressed;
   face.ComposeAll();
   EXPECT_EQ(face.At(ButtonX(0), ButtonY()), ButtonColour(0, 0));
   EXPECT_EQ(face.At(ButtonX(1), ButtonY()), ButtonColour(1, 1));
@@ -198,7 +198,7 @@ TEST(Compose, OnlyTheGivenRectangleReachesTheSurface) {
   constexpr Bgra kMarker{1, 2, 3, 4};
   face.FillView(kMarker);
   // A change to a button and one to the display; only the button is repainted.
-  face.Button(kFixtureButtons[0].code).state = 2;
+  face.Button(kFixtureButtons[0].code).state = skin::ButtonState::Pressed;
   face.state.minus = true;
   const skin::SkinRect r = face.Button(kFixtureButtons[0].code).rect;
   face.Compose(app::ToRect(r));

@@ -23,6 +23,10 @@ using app::kHeldRight;
 using app::MouseButton;
 using app::Point;
 using app::TCalcForm;
+using skin::ButtonState;
+constexpr ButtonState kNormal = ButtonState::Normal;
+constexpr ButtonState kHover = ButtonState::Hover;
+constexpr ButtonState kPressed = ButtonState::Pressed;
 namespace fs = std::filesystem;
 
 // Button j of the fixture in window coordinates.
@@ -88,7 +92,7 @@ class CoreTest : public ::testing::Test {
     core_->FormKeyDown(key, shift);
     if (ch != 0) core_->FormKeyPress(ch);
   }
-  int State(int code) const { return core_->Loader().Buttons()[static_cast<std::size_t>(code)].state; }
+  ButtonState State(int code) const { return core_->Loader().Buttons()[static_cast<std::size_t>(code)].state; }
 
   fs::path dir_;
   RecordingPort port_;
@@ -148,7 +152,7 @@ TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
 
 TEST_F(CoreTest, WithoutTheJournalFeatureItsItemIsHiddenAndItsShortcutDead) {
   TCalcForm& core = Start({.journal = false});
-  EXPECT_FALSE(core.Menus().Find("journalMI")->visible);
+  EXPECT_FALSE(core.Menus().JournalItem().visible);
   EXPECT_EQ(core.Menus().ForShortcut('J'), nullptr);
   EXPECT_NE(core.Menus().ForShortcut('Q'), nullptr);
 }
@@ -220,17 +224,13 @@ TEST_F(CoreTest, AConsumedKeySwallowsItsCharacterOnly) {
   EXPECT_EQ(core.Calc().CopyText(), "1");
   Key('1', '1');
   EXPECT_EQ(core.Calc().CopyText(), "11");
-  for (int k : {int{app::kVkTab}, int{app::kVkLeft}, int{app::kVkUp}, int{app::kVkRight}, int{app::kVkDown}}) {
-    EXPECT_TRUE(TCalcForm::IsDialogKey(k)) << k;
-  }
-  EXPECT_FALSE(TCalcForm::IsDialogKey(app::kVkReturn));
 }
 
 struct PressCase {
   const char* what;
   std::vector<std::pair<char, Point>> steps;  // d down, m move, u up (left), R right down, r right up
   std::string shows;
-  std::vector<int> states;  // button 1's state after each step
+  std::vector<ButtonState> states;  // button 1's state after each step
 };
 
 class PressRules : public CoreTest, public ::testing::WithParamInterface<PressCase> {};
@@ -239,7 +239,7 @@ TEST_P(PressRules, RunTheButtonOnlyWhenReleasedOverIt) {
   const PressCase& c = GetParam();
   TCalcForm& core = Start();
   unsigned held = kHeldNone;
-  std::vector<int> states;
+  std::vector<ButtonState> states;
   for (const auto& [step, p] : c.steps) {
     switch (step) {
       case 'd': held |= kHeldLeft, Down(p, MouseButton::Left, held); break;
@@ -260,21 +260,21 @@ TEST_P(PressRules, RunTheButtonOnlyWhenReleasedOverIt) {
 INSTANTIATE_TEST_SUITE_P(
     Pointer, PressRules,
     ::testing::Values(
-        PressCase{"click", {{'d', Inside(0)}, {'u', Inside(0)}}, "1", {2, 0}},
-        PressCase{"released outside", {{'d', Inside(0)}, {'m', Inside(1)}, {'u', Inside(1)}}, "0", {2, 0, 0}},
-        PressCase{"released off the window", {{'d', Inside(0)}, {'m', kOffFace}, {'u', kOffFace}}, "0", {2, 0, 0}},
+        PressCase{"click", {{'d', Inside(0)}, {'u', Inside(0)}}, "1", {kPressed, kNormal}},
+        PressCase{"released outside", {{'d', Inside(0)}, {'m', Inside(1)}, {'u', Inside(1)}}, "0", {kPressed, kNormal, kNormal}},
+        PressCase{"released off the window", {{'d', Inside(0)}, {'m', kOffFace}, {'u', kOffFace}}, "0", {kPressed, kNormal, kNormal}},
         PressCase{"slid off and back",
                   {{'d', Inside(0)}, {'m', kNoButton}, {'m', Inside(0)}, {'u', Inside(0)}},
                   "1",
-                  {2, 0, 2, 0}},
+                  {kPressed, kNormal, kPressed, kNormal}},
         PressCase{"right button keeps it tracked",
                   {{'d', Inside(0)}, {'R', Inside(0)}, {'u', Inside(0)}, {'m', kNoButton}, {'r', kNoButton}},
                   "0",
-                  {2, 2, 2, 0, 0}},
+                  {kPressed, kPressed, kPressed, kNormal, kNormal}},
         PressCase{"right button released last over it",
                   {{'d', Inside(0)}, {'R', Inside(0)}, {'u', kNoButton}, {'m', Inside(0)}, {'r', Inside(0)}},
                   "1",
-                  {2, 2, 0, 2, 0}}),
+                  {kPressed, kPressed, kNormal, kPressed, kNormal}}),
     [](const ::testing::TestParamInfo<PressCase>& info) {
       std::string name = info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
@@ -324,7 +324,7 @@ TEST_F(CoreTest, RightPressOpensTheMenuAndCtrlTheDebugMenu) {
   EXPECT_EQ(port_.popups[0].menu, app::MenuId::Main);
   EXPECT_EQ(port_.popups[0].at, (Point{Inside(0).x + 100, Inside(0).y + 50}));
   EXPECT_EQ(port_.popups[1].menu, app::MenuId::Debug);
-  EXPECT_EQ(State(1), 0);
+  EXPECT_EQ(State(1), kNormal);
   EXPECT_EQ(core_->Calc().CopyText(), "0");
 }
 
@@ -332,22 +332,22 @@ TEST_F(CoreTest, HoverHighlightsTheButtonUnderThePointer) {
   Start({.hover = true});
   port_.StopTimer(app::TimerId::DisplayUpdate);
   Move(Inside(0), kHeldNone);
-  EXPECT_EQ(State(1), 1);
+  EXPECT_EQ(State(1), kHover);
   EXPECT_TRUE(port_.timerRunning[0]);
   Move(Inside(1), kHeldNone);
-  EXPECT_EQ(State(1), 0);
-  EXPECT_EQ(State(17), 1);
+  EXPECT_EQ(State(1), kNormal);
+  EXPECT_EQ(State(17), kHover);
   Move({5, 30}, kHeldNone);  // on the face, outside the button area
-  EXPECT_EQ(State(17), 0);
+  EXPECT_EQ(State(17), kNormal);
   EXPECT_FALSE(port_.timerRunning[0]);
   // Leaving the window shows no move: the timer finds the pointer gone.
   Move(Inside(2), kHeldNone);
   port_.pointer = {port_.position.x + 100, port_.position.y + 60};
   core_->OnTimer(app::TimerId::DisplayUpdate);
-  EXPECT_EQ(State(21), 1) << "the pointer is still over the window";
+  EXPECT_EQ(State(21), kHover) << "the pointer is still over the window";
   port_.pointer = {port_.position.x + 200, port_.position.y + 60};
   core_->OnTimer(app::TimerId::DisplayUpdate);
-  EXPECT_EQ(State(21), 0);
+  EXPECT_EQ(State(21), kNormal);
   EXPECT_FALSE(port_.timerRunning[0]);
 }
 
@@ -355,31 +355,31 @@ TEST_F(CoreTest, WithoutHoverMovesChangeNothing) {
   Start();
   Move(Inside(0), kHeldNone);
   Move(kNoButton, kHeldNone);
-  EXPECT_EQ(State(1), 0);
+  EXPECT_EQ(State(1), kNormal);
   EXPECT_TRUE(port_.presented.empty());
 }
 
 TEST_F(CoreTest, TheSkinMenuSwitchesSkins) {
   TCalcForm& core = Start();
-  core.Skin0Click(1);
+  core.RunCommand(core.Menus().SkinItem(1));
   EXPECT_EQ(port_.width, 260);
   EXPECT_EQ(core.Surface().Width(), 260);
-  EXPECT_TRUE(core.Menus().Find("Skin1")->checked);
-  EXPECT_FALSE(core.Menus().Find("Skin0")->checked);
+  EXPECT_TRUE(core.Menus().SkinItem(1).checked);
+  EXPECT_FALSE(core.Menus().SkinItem(0).checked);
   // A slot outside the catalogue loads nothing; the mark stays where it was.
-  core.Skin0Click(5);
+  core.RunCommand(core.Menus().SkinItem(5));
   EXPECT_EQ(core.CurrentSlot(), 1);
-  EXPECT_TRUE(core.Menus().Find("Skin1")->checked);
+  EXPECT_TRUE(core.Menus().SkinItem(1).checked);
   EXPECT_TRUE(port_.messages.empty());
 }
 
 TEST_F(CoreTest, ADamagedSkinFromTheMenuBringsTheCurrentOneBack) {
   TCalcForm& core = Start({.damagedSlot = 1});
-  core.RunCommand(*core.Menus().Find("Skin1"));
+  core.RunCommand(core.Menus().SkinItem(1));
   ASSERT_EQ(port_.messages.size(), 1u);
   EXPECT_EQ(port_.messages[0].text, "必須画像の読み込みに失敗しました。(Err:-3)");
   EXPECT_EQ(core.CurrentSlot(), 0);
-  EXPECT_TRUE(core.Menus().Find("Skin0")->checked);
+  EXPECT_TRUE(core.Menus().SkinItem(0).checked);
   EXPECT_EQ(port_.width, 200);
   Click(Inside(0));
   EXPECT_EQ(core.Calc().CopyText(), "1") << "the window still works";
@@ -424,7 +424,7 @@ TEST_F(CoreTest, NoSkinThatLoadsGivesAPlainFaceWithAWorkingMenu) {
   EXPECT_EQ(port_.popups.size(), 1u);
   Key('1', '1');
   Click({20, 20});
-  core.RunCommand(*core.Menus().Find("QuitPP"));
+  core.RunCommand(core.Menus().QuitItem());
   EXPECT_EQ(port_.closes, 1);
 }
 
@@ -434,32 +434,6 @@ TEST_F(CoreTest, APositionOffEveryScreenIsBroughtBack) {
   EXPECT_EQ(port_.position, (Point{0, 1024 - 120}));
 }
 
-struct ScreenCase {
-  const char* what;
-  Point at;
-  std::vector<Rect> screens;
-  Point want;
-};
-
-class BringOnScreen : public ::testing::TestWithParam<ScreenCase> {};
-
-TEST_P(BringOnScreen, MovesAsLittleAsNeeded) {
-  const ScreenCase& c = GetParam();
-  EXPECT_EQ(app::BringOnScreen(c.at, {200, 100}, c.screens), c.want) << c.what;
-}
-
-const std::vector<Rect> kTwoScreens{{0, 0, 1000, 800}, {1000, 0, 1600, 600}};
-
-INSTANTIATE_TEST_SUITE_P(
-    Screens, BringOnScreen,
-    ::testing::Values(ScreenCase{"on screen", {300, 200}, kTwoScreens, {300, 200}},
-                      ScreenCase{"wholly on the second", {1100, 100}, kTwoScreens, {1100, 100}},
-                      ScreenCase{"over the left edge", {-50, 200}, kTwoScreens, {0, 200}},
-                      ScreenCase{"below the second", {1200, 550}, kTwoScreens, {1200, 500}},
-                      ScreenCase{"mostly on the second", {950, 100}, kTwoScreens, {1000, 100}},
-                      ScreenCase{"off every screen", {-5000, 99999}, kTwoScreens, {0, 700}},
-                      ScreenCase{"no screens known", {-5000, 5}, {}, {-5000, 5}}));
-
 TEST_F(CoreTest, TheJournalWindowFollowsTheTape) {
   TCalcForm& core = Start();
   for (const char* keys : {"1+1="}) {
@@ -468,7 +442,7 @@ TEST_F(CoreTest, TheJournalWindowFollowsTheTape) {
   Key('J', 0x0A, kCtrl);
   ASSERT_TRUE(port_.journalOpen);
   EXPECT_TRUE(core.JournalOpen());
-  EXPECT_TRUE(core.Menus().Find("journalMI")->checked);
+  EXPECT_TRUE(core.Menus().JournalItem().checked);
   EXPECT_EQ(port_.journalAt, (Point{100 + 200 + app::kJournalGap, 50}));
   EXPECT_EQ(port_.journal, (std::vector<std::string>{"\t1", "+\t1", "=\t2"}));
   EXPECT_EQ(port_.focusMain, 1) << "the calculator keeps the keyboard";
@@ -480,9 +454,9 @@ TEST_F(CoreTest, TheJournalWindowFollowsTheTape) {
   Key(app::kVkEscape, 0x1B);  // All clear empties both
   EXPECT_TRUE(port_.journal.empty());
   EXPECT_TRUE(core.Calc().GetJournal().Lines().empty());
-  core.RunCommand(*core.Menus().Find("journalMI"));
+  core.RunCommand(core.Menus().JournalItem());
   EXPECT_FALSE(port_.journalOpen);
-  EXPECT_FALSE(core.Menus().Find("journalMI")->checked);
+  EXPECT_FALSE(core.Menus().JournalItem().checked);
   Key('1', '1');
   Key(app::kVkOther, '+');
   EXPECT_EQ(core.Calc().GetJournal().Lines().size(), 1u) << "the tape goes on with the window closed";
@@ -507,26 +481,9 @@ TEST_F(CoreTest, AClickIntoTheJournalHandsTheKeysBackASecondLater) {
   EXPECT_FALSE(port_.timerRunning[static_cast<int>(app::TimerId::JournalDeactivate)]);
 }
 
-struct JournalPlace {
-  Point main;
-  int width;
-  Point want;
-};
-
-TEST(PlaceJournal, BesideTheCalculatorAwayFromTheEdge) {
-  for (const JournalPlace& c : std::initializer_list<JournalPlace>{
-           {{100, 50}, 200, {308, 50}},     // left half: to the right
-           {{540, 10}, 200, {748, 10}},     // (1280 - 200) / 2 = 540 is not less than 540
-           {{541, 10}, 200, {333, 10}},     // right of centre: to the left
-           {{1100, -5}, 300, {892, -5}},
-       }) {
-    EXPECT_EQ(app::PlaceJournal(c.main, c.width, 1280), c.want) << c.main.x;
-  }
-}
-
 TEST_F(CoreTest, TheAboutDialogComesFromTheLayout) {
   TCalcForm& core = Start();
-  core.RunCommand(*core.Menus().Find("AboutMI"));
+  core.RunCommand(core.Menus().AboutItem());
   ASSERT_EQ(port_.abouts, 1);
   const app::AboutDialog& d = port_.about;
   EXPECT_EQ(d.caption, "バージョン情報");
@@ -544,17 +501,17 @@ TEST_F(CoreTest, TheAboutDialogComesFromTheLayout) {
   EXPECT_TRUE(port_.messages.empty());
   // A dialog that cannot be built: the warning instead.
   port_.aboutBuilds = false;
-  core.AboutMIClick();
+  core.RunCommand(core.Menus().AboutItem());
   EXPECT_EQ(port_.warningBeeps, 1);
   ASSERT_EQ(port_.messages.size(), 1u);
-  EXPECT_EQ(port_.messages[0].kind, app::MessageKind::Warning);
+  EXPECT_EQ(port_.messages[0].kind, skin::MessageKind::Warning);
   EXPECT_EQ(port_.messages[0].text, "バージョン情報ダイアログの構築に失敗しました。");
 }
 
 TEST_F(CoreTest, AMissingAboutPictureIsNoFailure) {
   TCalcForm& core = Start({.aboutPicture = false});
   ASSERT_TRUE(core.StartUpOk());
-  core.AboutMIClick();
+  core.RunCommand(core.Menus().AboutItem());
   EXPECT_EQ(port_.abouts, 1);
   EXPECT_EQ(port_.about.picture, nullptr);
   EXPECT_EQ(port_.about.name.text, kAboutName);
@@ -599,11 +556,11 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
 TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
   {
     TCalcForm& core = Start();
-    core.Skin0Click(1);
-    core.SndMuteMIClick();
-    EXPECT_TRUE(core.Menus().Find("SndMuteMI")->checked);
-    core.ClearOnRunMIClick();
-    core.ClearOnRunMIClick();
+    core.RunCommand(core.Menus().SkinItem(1));
+    core.RunCommand(core.Menus().MuteItem());
+    EXPECT_TRUE(core.Menus().MuteItem().checked);
+    core.RunCommand(core.Menus().ClearOnRunItem());
+    core.RunCommand(core.Menus().ClearOnRunItem());
     Key('1', '1');
     port_.position = {321, 123};
     EXPECT_TRUE(Settings().empty()) << "nothing is written before the window closes";
@@ -620,7 +577,7 @@ TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
   port_ = fresh;
   TCalcForm& core = Start();
   EXPECT_EQ(core.CurrentSlot(), 1);
-  EXPECT_TRUE(core.Menus().Find("SndMuteMI")->checked);
+  EXPECT_TRUE(core.Menus().MuteItem().checked);
   EXPECT_TRUE(core.SoundMute());
   EXPECT_EQ(core.Calc().CopyText(), "1");
   EXPECT_EQ(port_.position, (Point{321, 123}));

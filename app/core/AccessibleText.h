@@ -1,0 +1,18 @@
+// What assistive technologies read for the calculator's buttons and display.
+#pragma once
+
+#include <string>
+
+#include "engine/Calculator.h"
+
+namespace vistello::app {
+
+// A button's name: its digit, what its operation is called, or "ボタン n"
+// for the codes without a name; the zeros key says as many zeros as it enters.
+std::string ButtonName(int code, int zeroKeyCount);
+
+// The number the display shows as text: sign, digits, point, exponent mark
+// and " E" when the error indicator is lit.
+std::string ShownNumber(const CalculatorState& state, int digits);
+
+}  // namespace vistello::app
