@@ -150,12 +150,28 @@ ResStatus OpenOpened(ResArchive& a, bool appended, std::uint32_t expectedTag, st
     return kStatusNoMemory;
   }
 
+  std::vector<std::uint32_t> byId;
+  try {
+    byId.resize(entries.size());
+  } catch (const std::bad_alloc&) {
+    return kStatusNoMemory;
+  }
+  for (const TypeRecord& type : types) {
+    std::uint32_t* slice = byId.data() + type.firstEntry;
+    const DirEntry* first = entries.data() + type.firstEntry;
+    for (std::uint32_t i = 0; i < type.entryCount; ++i) slice[i] = i;
+    std::sort(slice, slice + type.entryCount, [first](std::uint32_t l, std::uint32_t r) {
+      return first[l].id != first[r].id ? first[l].id < first[r].id : l < r;
+    });
+  }
+
   a.keySeed = keySeed;
   a.ownerTag = ownerTag;
   a.magic = magic;
   a.dataStart = dataStart;
   a.types = std::move(types);
   a.entries = std::move(entries);
+  a.byId = std::move(byId);
   a.open = true;
   return kStatusOk;
 }
@@ -222,6 +238,8 @@ void CloseArchive(ResArchive& archive) {
   archive.types.shrink_to_fit();
   archive.entries.clear();
   archive.entries.shrink_to_fit();
+  archive.byId.clear();
+  archive.byId.shrink_to_fit();
   archive.lastError = kStatusOk;
   archive.dataStart = 0;
   archive.ownerTag = 0;
@@ -246,12 +264,14 @@ int FindEntry(const ResArchive& archive, int typeIndex, std::uint32_t id) {
   if (!archive.open) return kResultNotOpen;
   const TypeRecord* type = TypeAt(archive, typeIndex);
   if (type == nullptr) return kResultTypeRange;
-  const DirEntry* first = &archive.entries[type->firstEntry];
-  const std::uint32_t count = std::min<std::uint32_t>(type->entryCount, INT32_MAX);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (first[i].id == id) return static_cast<int>(i);
-  }
-  return kResultNotFound;
+  const DirEntry* first = archive.entries.data() + type->firstEntry;
+  const std::uint32_t* begin = archive.byId.data() + type->firstEntry;
+  const std::uint32_t* end = begin + type->entryCount;
+  const std::uint32_t* at =
+      std::lower_bound(begin, end, id, [first](std::uint32_t slot, std::uint32_t want) { return first[slot].id < want; });
+  // Entries past what an int can index are out of reach, as before.
+  if (at == end || first[*at].id != id || *at >= static_cast<std::uint32_t>(INT32_MAX)) return kResultNotFound;
+  return static_cast<int>(*at);
 }
 
 std::int64_t EntryContentSize(const ResArchive& archive, int typeIndex, int entryIndex) {

@@ -84,6 +84,11 @@ struct ResArchive {
   bool open = false;
   std::vector<TypeRecord> types;
   std::vector<DirEntry> entries;
+  // The directory's index, built once per open: for each type, over the same
+  // span as its entries, the entries' indices within the type ordered by id
+  // and then by index, so a look-up takes the first entry with an id in
+  // logarithmic time whatever the archive holds.
+  std::vector<std::uint32_t> byId;
   std::unique_ptr<std::filebuf> file;
 };
 

@@ -281,6 +281,41 @@ void DecodeEntryStream(benchmark::State& state, bool reference) {
 void BM_DecodeResReadStreamMode3(benchmark::State& state) { DecodeEntryStream(state, false); }
 void BM_DecodeByteAtATimeResReadStreamMode3(benchmark::State& state) { DecodeEntryStream(state, true); }
 
+// A skin load's look-ups: for each of a skin's 64 sounds, the loader finds
+// the sound type and the entry twice (size, then content). With N sound
+// entries in the archive (ids in a scattered order), the time should not
+// grow with N: the directory is indexed once per open. ratios.py divides
+// each size by the 10-entry run.
+void BM_SkinSoundLookups(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  ArchiveWriter writer({.keySeed = 0});
+  writer.AddType(FourCC("Skin"));
+  const int sounds = writer.AddType(FourCC("CCSw"));
+  for (std::uint32_t i = 0; i < n; ++i) writer.AddEntry(sounds, ArchiveEntry{.id = static_cast<std::uint32_t>(std::uint64_t{i} * 7919 % n) + 1});
+  const std::string path = (std::filesystem::temp_directory_path() / "resutil_bench_lookups.brsc").string();
+  WriteArchiveFile(path, writer.Build());
+  ResArchive archive;
+  if (OpenArchive(archive, path, kArchiveOwnerTag, kArchiveMagic) != kStatusOk) {
+    state.SkipWithError("archive did not open");
+    return;
+  }
+  for (auto _ : state) {
+    int found = 0;
+    for (std::uint32_t sound = 0; sound < 64; ++sound) {
+      const std::uint32_t id = sound * 131 % n + 1;
+      for (int pass = 0; pass < 2; ++pass) {
+        const int type = FindType(archive, FourCC("CCSw"));
+        found += FindEntry(archive, type, id) >= 0;
+      }
+    }
+    if (found != 128) state.SkipWithError("a sound was not found");
+    benchmark::DoNotOptimize(found);
+  }
+  CloseArchive(archive);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SkinSoundLookups)->Arg(10)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_DecodeByteAtATime)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeResReadStreamMode3)->Unit(benchmark::kMicrosecond);

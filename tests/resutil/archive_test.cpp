@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -387,6 +388,34 @@ TEST_F(Lookups, FindTypeAndEntry) {
   EXPECT_EQ(FindType(a_, kSkin), kResultNotOpen);
   EXPECT_EQ(FindEntry(a_, 0, 1), kResultNotOpen);
   EXPECT_EQ(EntryContentSize(a_, 0, 0), kResultNotOpen);
+}
+
+// The index must answer as a scan in directory order would: the first entry
+// with the id, whatever order and repeats the ids come in, type by type.
+TEST(ArchiveLookups, TheIndexFindsTheFirstEntryOfEachId) {
+  ArchiveWriter writer({.keySeed = 7});
+  const int sounds = writer.AddType(kGraphic);
+  const int skins = writer.AddType(kSkin);
+  std::vector<std::uint32_t> ids;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 600; ++i) {
+    x = x * 1103515245u + 12345u;
+    ids.push_back((x >> 16) % 250);
+    writer.AddEntry(sounds, ArchiveEntry{.id = ids.back()});
+  }
+  for (std::uint32_t id : {7u, 3u, 7u, 0xFFFFFFFFu}) writer.AddEntry(skins, ArchiveEntry{.id = id});
+  ScratchDir dir;
+  ResArchive a;
+  ASSERT_EQ(Open(a, dir.Write("a", writer.Build())), kStatusOk);
+  for (std::uint32_t id = 0; id < 260; ++id) {
+    const auto first = std::find(ids.begin(), ids.end(), id);
+    const int expected = first == ids.end() ? kResultNotFound : static_cast<int>(first - ids.begin());
+    EXPECT_EQ(FindEntry(a, sounds, id), expected) << id;
+  }
+  EXPECT_EQ(FindEntry(a, skins, 7), 0);
+  EXPECT_EQ(FindEntry(a, skins, 3), 1);
+  EXPECT_EQ(FindEntry(a, skins, 0xFFFFFFFFu), 3);
+  EXPECT_EQ(FindEntry(a, skins, 4), kResultNotFound);
 }
 
 TEST_F(Lookups, ReadEntryContentBounds) {
