@@ -235,6 +235,7 @@ void ReadSettings(const SettingsStore& store, const SettingsFeatures& features, 
     s.skin = store.ReadInteger(kGeneral, "skin", 0);
     s.soundMute = store.ReadBool(kGeneral, "soundMute", false);
     s.clearOnRun = store.ReadBool(kGeneral, "clearOnRun", features.clearOnRunDefault);
+    s.language = store.ReadString(kGeneral, kLanguageKey, kLanguageAuto);
     s.formLeft = store.ReadInteger(kStatus, "FormLeft", kNoSavedPosition);
     s.formTop = store.ReadInteger(kStatus, "FormTop", kNoSavedPosition);
     st.inputVal = ReadExtended(store, "inputVal");
@@ -270,6 +271,7 @@ void WriteSettings(SettingsStore& store, const SettingsFeatures& features, const
     store.WriteInteger(kGeneral, "skin", s.skin);
     store.WriteBool(kGeneral, "soundMute", s.soundMute);
     store.WriteBool(kGeneral, "clearOnRun", s.clearOnRun);
+    store.WriteString(kGeneral, kLanguageKey, s.language);
     store.WriteInteger(kStatus, "FormLeft", s.formLeft);
     store.WriteInteger(kStatus, "FormTop", s.formTop);
     WriteExtended(store, "inputVal", st.inputVal);
@@ -312,6 +314,15 @@ bool LoadSettings(const SettingsPlaces& places, const SettingsFeatures& features
   ReadSettings(store, features, settings, calc);
   store.Close();  // its result is dropped on purpose: reading writes nothing, so closing saves nothing
   return true;
+}
+
+std::string LoadLanguageSetting(const SettingsPlaces& places) {
+  const std::string path = places.ReadPath();
+  SettingsStore store;
+  if (path.empty() || store.Open(path) != platform::ReadStatus::Ok) return std::string(kLanguageAuto);
+  std::string value = store.ReadString(kGeneral, kLanguageKey, kLanguageAuto);
+  store.Close();  // its result is dropped on purpose: reading writes nothing
+  return value;
 }
 
 bool SaveSettings(const SettingsPlaces& places, const SettingsFeatures& features, const AppSettings& settings,

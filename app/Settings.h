@@ -17,6 +17,8 @@
 namespace vistello {
 
 inline constexpr std::int32_t kNoSavedPosition = -10000;
+inline constexpr std::string_view kLanguageKey = "Language";
+inline constexpr std::string_view kLanguageAuto = "auto";
 
 // The main window's settings in memory, with their values at creation.
 struct AppSettings {
@@ -25,6 +27,7 @@ struct AppSettings {
   bool clearOnRun = false;
   std::int32_t formLeft = kNoSavedPosition;
   std::int32_t formTop = kNoSavedPosition;
+  std::string language{kLanguageAuto};  // "auto", "ja" or "en" (the shell reads anything else as auto)
 };
 
 // What the initialization data decides about the settings.
@@ -109,6 +112,10 @@ class SettingsStore {
 // "none saved" and clearOnRun its default; everything else stays.
 bool LoadSettings(const SettingsPlaces& places, const SettingsFeatures& features, AppSettings& settings,
                   Calculator& calc);
+
+// Only the "Language" key, for the start, before anything is shown: "auto"
+// without a settings file or the key.
+std::string LoadLanguageSetting(const SettingsPlaces& places);
 
 // Writes every key; true when the file was written. The caller brings the
 // saved position up to date with the window first.

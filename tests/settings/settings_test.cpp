@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -248,11 +249,11 @@ TEST_F(SettingsFiles, WritesEveryKeyInOrder) {
   s.fpClmn = 11;
   s.memVal[3] = 1;
   calc.GetJournal().Restore({"\t12", "+\t5"});
-  ASSERT_TRUE(SaveSettings(places_, kWithJournal, AppSettings{2, true, false, 100, -20}, calc));
+  ASSERT_TRUE(SaveSettings(places_, kWithJournal, AppSettings{2, true, false, 100, -20, "en"}, calc));
   const std::string zero = "00000000000000000000";
   const std::string one = "0000000000000080FF3F";
   EXPECT_EQ(ReadFile(InProgram()),
-            "[General]\nskin=2\nsoundMute=1\nclearOnRun=0\n"
+            "[General]\nskin=2\nsoundMute=1\nclearOnRun=0\nLanguage=en\n"
             "\n[Status]\nFormLeft=100\nFormTop=-20\n"
             "\n[Calculator]\ninputVal=" + one + "\nanswerVal=" + zero +
                 "\nerrorFlag=0\noverflowRoundFlag=0\nallClearTrigger=0\nprevValFlag=0\n"
@@ -263,11 +264,12 @@ TEST_F(SettingsFiles, WritesEveryKeyInOrder) {
 }
 
 TEST_F(SettingsFiles, SaveKeepsWhatItDoesNotOwn) {
-  WriteFile(InProgram(), "; written by hand\r\n[general]\r\nSKIN=9\r\nlanguage=ja\r\n[Other]\r\nx=1\r\n");
+  WriteFile(InProgram(), "; written by hand\r\n[general]\r\nSKIN=9\r\ntheme=dark\r\n[Other]\r\nx=1\r\n");
   Calculator calc(host_);
   ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{}, calc));
   const std::string text = ReadFile(InProgram());
-  EXPECT_EQ(text.rfind("; written by hand\r\n[general]\r\nSKIN=0\r\nlanguage=ja\r\nsoundMute=0\r\nclearOnRun=0\r\n"
+  EXPECT_EQ(text.rfind("; written by hand\r\n[general]\r\nSKIN=0\r\ntheme=dark\r\nsoundMute=0\r\nclearOnRun=0\r\n"
+                       "Language=auto\r\n"
                        "[Other]\r\nx=1\r\n\r\n[Status]\r\n",
                        0),
             0u)
@@ -473,13 +475,36 @@ TEST_F(SettingsFiles, UnreadableFileInTheProgramFolderMeansNoSettings) {
   EXPECT_EQ(s.skin, 0);
 }
 
+TEST_F(SettingsFiles, TheLanguageKeyIsReadOnItsOwnBeforeTheRest) {
+  struct Row {
+    const char* file;  // null: no settings file
+    const char* want;
+  };
+  const Row rows[] = {
+      {nullptr, "auto"},
+      {"[General]\nskin=1\n", "auto"},
+      {"[General]\nLanguage=en\n", "en"},
+      {"[general]\nlanguage=ja\n", "ja"},
+      {"[General]\nLanguage=xx\n", "xx"},  // as stored; the shell reads it as auto
+  };
+  for (const Row& r : rows) {
+    std::remove(InProgram().c_str());
+    if (r.file) WriteFile(InProgram(), r.file);
+    EXPECT_EQ(LoadLanguageSetting(places_), r.want) << (r.file ? r.file : "no file");
+    Calculator calc(host_);
+    AppSettings s;
+    LoadSettings(places_, kNoJournal, s, calc);
+    EXPECT_EQ(s.language, r.want);
+  }
+}
+
 TEST_F(SettingsFiles, FirstRunWritesTheProgramFolder) {
   Calculator calc(host_);
   AppSettings s;
   EXPECT_FALSE(LoadSettings(places_, kWithJournal, s, calc));
   ASSERT_TRUE(SaveSettings(places_, kWithJournal, s, calc));
   const std::string text = ReadFile(InProgram());
-  for (const char* key : {"skin=", "soundMute=", "clearOnRun=", "FormLeft=", "FormTop=", "inputVal=", "answerVal=",
+  for (const char* key : {"skin=", "soundMute=", "clearOnRun=", "Language=", "FormLeft=", "FormTop=", "inputVal=", "answerVal=",
                           "errorFlag=", "overflowRoundFlag=", "allClearTrigger=", "prevValFlag=", "inputCount=",
                           "inputLetter=", "inputSymbol=", "fpClmn=", "fpFlag=", "minus=", "memVal0=", "memVal7=",
                           "journalData="})
