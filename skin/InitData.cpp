@@ -25,16 +25,16 @@ std::string LoadText(std::span<const std::uint8_t> b, std::size_t at, std::size_
 
 }  // namespace
 
-std::string_view InitCheckMessage(InitCheck check) {
+MessageId InitCheckMessage(InitCheck check) {
   switch (check) {
-    case InitCheck::Ok: return {};
-    case InitCheck::NoRecord: return text::kInitFailed;
-    case InitCheck::TooManySkins: return text::kTooManySkins;
-    case InitCheck::UnsupportedVersion: return text::kUnsupportedVersion;
-    case InitCheck::BadInitData: return text::kBadInitData;
-    case InitCheck::BadSkinData: return text::kBadSkinData;
+    case InitCheck::Ok:
+    case InitCheck::NoRecord: break;
+    case InitCheck::TooManySkins: return MessageId::TooManySkins;
+    case InitCheck::UnsupportedVersion: return MessageId::UnsupportedVersion;
+    case InitCheck::BadInitData: return MessageId::BadInitData;
+    case InitCheck::BadSkinData: return MessageId::BadSkinData;
   }
-  return {};
+  return MessageId::InitFailed;
 }
 
 MessageKind InitCheckKind(InitCheck check) {
@@ -127,6 +127,12 @@ InitCheck LoadInitData(SkinArchive& archive, InitData& out, std::vector<Catalogu
     item.nameCp932.assign(reinterpret_cast<const char*>(name.data()));
     item.name = platform::Cp932ToUtf8(item.nameCp932);
     item.caption = MenuCaption(item.name, i);
+    // The English name is an extra: one that cannot be read leaves the name above.
+    std::array<std::uint8_t, 256> nameEn{};
+    if (archive.ReadSubChunk(skinType, skinEntry, nameEn, kTagNameEn) == kStatusOk) {
+      nameEn.back() = 0;
+      item.nameEn = platform::Cp932ToUtf8(reinterpret_cast<const char*>(nameEn.data()));
+    }
     catalogue.push_back(std::move(item));
   }
   out = d;

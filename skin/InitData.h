@@ -103,7 +103,8 @@ enum class InitCheck {
   BadSkinData,
 };
 
-std::string_view InitCheckMessage(InitCheck check);
+// The message of a failed check (not meaningful for Ok).
+MessageId InitCheckMessage(InitCheck check);
 MessageKind InitCheckKind(InitCheck check);
 
 // True for the versions the program reads: [0] <= 1, [1..3] <= 0, as signed bytes.
@@ -122,6 +123,7 @@ struct CatalogueItem {
   std::string nameCp932;  // as stored, without its terminating zero
   std::string name;       // for display (UTF-8)
   std::string caption;    // the menu caption with its access key
+  std::string nameEn;     // the English name (UTF-8); empty when the skin has none
 };
 
 // The menu caption of slot `slot` (0-35): "%s(&%.1s)" over the access keys 0-9, A-Z.

@@ -18,13 +18,6 @@ std::string InstanceLockName(std::string_view clockName, bool perExe, std::strin
   return name;
 }
 
-std::string AlreadyRunningMessage() {
-  // The program speaks of itself as "電卓" whatever its name, also when it has none.
-  std::string message(text::kRunningSubject);
-  message += text::kRunningElsewhere;
-  return message;
-}
-
 bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedLock& lock,
                       MessageSink& messages, bool& created) {
   created = false;
@@ -35,7 +28,7 @@ bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedL
       created = true;
       return true;
     case NamedLock::Result::HeldElsewhere:
-      messages.ShowMessage(MessageKind::Error, AlreadyRunningMessage());
+      messages.ShowMessage(MessageKind::Error, MessageId::AlreadyRunning);
       return false;
     case NamedLock::Result::Unavailable:
       return true;

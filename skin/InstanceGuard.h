@@ -28,9 +28,6 @@ class NamedLock {
 // `perExe` "_" and the program file's name, the whole kept within 95 bytes.
 std::string InstanceLockName(std::string_view clockName, bool perExe, std::string_view exeFileName);
 
-// The message shown when another instance holds the name.
-std::string AlreadyRunningMessage();
-
 // True when this process may go on; false after showing the message when
 // another instance runs. `created` tells whether this process took the lock.
 bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedLock& lock,

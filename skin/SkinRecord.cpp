@@ -9,18 +9,18 @@ namespace vistello::skin {
 
 namespace L = skin_layout;
 
-std::string_view SkinErrorMessage(SkinError error) {
+MessageId SkinErrorMessage(SkinError error) {
   switch (error) {
-    case SkinError::None: return {};
-    case SkinError::Load: return text::kSkinLoad;
-    case SkinError::Format: return text::kSkinFormat;
-    case SkinError::Picture: return text::kSkinPicture;
-    case SkinError::Overlay: return text::kSkinOverlay;
-    case SkinError::SoundRead: return text::kSkinSoundRead;
-    case SkinError::SoundLookup: return text::kSkinSoundLookup;
-    case SkinError::SoundMemory: return text::kSkinSoundMemory;
+    case SkinError::None:
+    case SkinError::Load: break;
+    case SkinError::Format: return MessageId::SkinFormat;
+    case SkinError::Picture: return MessageId::SkinPicture;
+    case SkinError::Overlay: return MessageId::SkinOverlay;
+    case SkinError::SoundRead: return MessageId::SkinSoundRead;
+    case SkinError::SoundLookup: return MessageId::SkinSoundLookup;
+    case SkinError::SoundMemory: return MessageId::SkinSoundMemory;
   }
-  return {};
+  return MessageId::SkinLoad;
 }
 
 bool ButtonSlot::Present() const { return bytes[L::kPresent] != 0; }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/ButtonCodes.h"
+#include "skin/Messages.h"
 
 namespace vistello::skin {
 
@@ -73,7 +74,8 @@ enum class SkinError : int {
   SoundMemory = -7,
 };
 
-std::string_view SkinErrorMessage(SkinError error);
+// The message of a failed load (not meaningful for None).
+MessageId SkinErrorMessage(SkinError error);
 
 // One 64-byte button slot, kept as stored; the accessors decode it.
 struct ButtonSlot {

@@ -58,11 +58,11 @@ PrimingResult ButtonSounds::PlaySilentWave() {
     switch (resources_->FindWave(kSilentWaveName, image)) {
       case ResourceStatus::NotFound:
         ui_.ErrorBeep();
-        ui_.ShowError(text::kPrimingMissing);
+        ui_.ShowError(SoundMessage::PrimingMissing);
         return PrimingResult::ResourceMissing;
       case ResourceStatus::NotLoadable:
         ui_.ErrorBeep();
-        ui_.ShowError(text::kPrimingUnloadable);
+        ui_.ShowError(SoundMessage::PrimingUnloadable);
         return PrimingResult::ResourceUnloadable;
       case ResourceStatus::Found: break;
     }

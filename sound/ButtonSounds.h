@@ -33,8 +33,7 @@
 namespace vistello::sound {
 
 namespace text {
-inline constexpr std::string_view kPrimingMissing = "アプリケーションの初期化に失敗しました。(1)";
-inline constexpr std::string_view kPrimingUnloadable = "アプリケーションの初期化に失敗しました。(2)";
+// The debug log's lines: a file format, read by whoever looks into the file, not the interface.
 // Skin slot, button code, variant, failed attempts.
 inline constexpr const char* kPlayFailed = "スキン%dのボタン%dの音声%dの再生に連続%d回失敗しました";
 // Skin slot, button code, variant.

@@ -19,6 +19,12 @@ class LogFileWriter {
   virtual bool Replace(std::string_view bytes) = 0;
 };
 
+// What the sound code tells the user; the shell's text catalogue holds the words.
+enum class SoundMessage {
+  PrimingMissing,     // start-up message (1)
+  PrimingUnloadable,  // start-up message (2)
+};
+
 // The beeps and the message dialog of the sound code (the shell's).
 class SoundUi {
  public:
@@ -28,7 +34,7 @@ class SoundUi {
   // The plain beep of a message that is only logged.
   virtual void StandardBeep() = 0;
   // A modal error dialog with one "OK" button.
-  virtual void ShowError(std::string_view text) = 0;
+  virtual void ShowError(SoundMessage message) = 0;
 };
 
 class DebugLog {

@@ -4,26 +4,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/core/Texts.h"
 #include "engine/ButtonCodes.h"
 
 namespace vistello::app {
 
-std::string ButtonName(int code, int zeroKeyCount) {
+std::string ButtonName(int code, int zeroKeyCount, Language language) {
   if (code >= kCodeDigit0 && code <= kCodeDigit0 + 9) return std::string(1, static_cast<char>('0' + code));
+  const auto text = [language](TextId id) { return std::string(Text(language, id)); };
   switch (code) {
-    case kCodePoint: return "小数点";
-    case kCodeAdd: return "足す";
-    case kCodeSubtract: return "引く";
-    case kCodeMultiply: return "掛ける";
-    case kCodeDivide: return "割る";
-    case kCodeEquals: return "イコール";
-    case kCodeAllClear: return "オールクリア";
-    case kCodeClear: return "クリア";
-    case kCodeSquareRoot: return "平方根";
-    case kCodeSignChange: return "符号反転";
-    case kCodePercent: return "パーセント";
+    case kCodePoint: return text(TextId::ButtonPoint);
+    case kCodeAdd: return text(TextId::ButtonAdd);
+    case kCodeSubtract: return text(TextId::ButtonSubtract);
+    case kCodeMultiply: return text(TextId::ButtonMultiply);
+    case kCodeDivide: return text(TextId::ButtonDivide);
+    case kCodeEquals: return text(TextId::ButtonEquals);
+    case kCodeAllClear: return text(TextId::ButtonAllClear);
+    case kCodeClear: return text(TextId::ButtonClear);
+    case kCodeSquareRoot: return text(TextId::ButtonSquareRoot);
+    case kCodeSignChange: return text(TextId::ButtonSignChange);
+    case kCodePercent: return text(TextId::ButtonPercent);
     case kCodeZeros: return std::string(static_cast<std::size_t>(std::clamp(zeroKeyCount, 1, 9)), '0');
-    default: return "ボタン " + std::to_string(code);
+    default: return Fill(Text(language, TextId::ButtonNumbered), {std::to_string(code)});
   }
 }
 

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "app/core/Language.h"
 #include "engine/Calculator.h"
 
 namespace vistello::app {
 
-// A button's name: its digit, what its operation is called, or "ボタン n"
-// for the codes without a name; the zeros key says as many zeros as it enters.
-std::string ButtonName(int code, int zeroKeyCount);
+// A button's name in `language`: its digit, what its operation is called, or
+// "ボタン n" ("Button n") for the codes without a name; the zeros key says as
+// many zeros as it enters.
+std::string ButtonName(int code, int zeroKeyCount, Language language = Language::Japanese);
 
 // The number the display shows as text: sign, digits, point, exponent mark
 // and " E" when the error indicator is lit.

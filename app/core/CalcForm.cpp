@@ -42,7 +42,7 @@ AboutDialog BuildAboutDialog(const skin::AboutLayout& layout, const DirectBmp* p
     return Rect{b.left, b.top, b.left + b.width, b.top + b.height};
   };
   AboutDialog d;
-  d.caption = "バージョン情報";
+  d.caption = std::string(Tr(TextId::AboutCaption));
   d.clientWidth = layout.clientWidth;
   d.clientHeight = layout.clientHeight;
   d.okBounds = bounds(layout.okBounds);
@@ -68,6 +68,9 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
       calc_(*this),
       menus_(MenuModel::Create()),
       pointer_(port, skins_.Loader(), *this) {
+  // Decided before anything is shown, the start-up messages included.
+  settings_.language = std::string(LanguageChoiceName(ParseLanguageChoice(LoadLanguageSetting(options_.places))));
+  ApplyLanguage(ChooseLanguage(ParseLanguageChoice(settings_.language), options_.locale), false);
   calc_.GetJournal().SetListener({
       [this](const std::string& line) {
         if (journalOpen_) port_.JournalAppend(line);
@@ -82,8 +85,8 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
   }
   port_.StartTimer(TimerId::DisplayUpdate, kDisplayUpdateInterval);
   if (!surface_.Resize(kInitialWidth, kInitialHeight)) {
-    ShowMessage(skin::MessageKind::Error, "アプリケーションの初期化に失敗しました。(0)");
-    startUpReport_ = "the composition surface could not be made";
+    ShowText(skin::MessageKind::Error, Tr(TextId::InitFailedSurface));
+    startUpReport_ = std::string(Tr(TextId::ReportNoSurface));
     return;
   }
   startUpOk_ = RunStartUp();
@@ -113,10 +116,10 @@ void TCalcForm::Shutdown() {
 
 // ---- start-up ----
 
-bool TCalcForm::FailStartUp(skin::MessageKind kind, std::string_view text) {
+bool TCalcForm::FailStartUp(skin::MessageKind kind, skin::MessageId message) {
   skins_.Source().Release();
-  ShowMessage(kind, text);
-  if (startUpReport_.empty()) startUpReport_ = std::string(text);
+  ShowMessage(kind, message);
+  if (startUpReport_.empty()) startUpReport_ = MessageFor(language_, message, options_.archiveName);
   return false;
 }
 
@@ -130,11 +133,12 @@ bool TCalcForm::RunStartUp() {
   if (!up.Ok()) {
     const std::string beside = FolderOf(options_.programFile) + options_.archiveName;
     if (up.archive != kStatusOk) {
-      startUpReport_ = "no archive: " + options_.programFile + ": " + StatusText(up.programFile) + "; " + beside +
-                       ": " + StatusText(up.archive);
+      startUpReport_ = Fill(Tr(TextId::ReportNoArchive),
+                            {options_.programFile, StatusText(up.programFile), beside, StatusText(up.archive)});
     } else {
-      startUpReport_ = std::string(skin::InitCheckMessage(up.check)) + " (" + skins_.Source().Path() + ": " +
-                       StatusText(static_cast<ResStatus>(skins_.Archive().lastError)) + ")";
+      startUpReport_ = MessageFor(language_, skin::InitCheckMessage(up.check), options_.archiveName) + " (" +
+                       skins_.Source().Path() + ": " + StatusText(static_cast<ResStatus>(skins_.Archive().lastError)) +
+                       ")";
     }
     return FailStartUp(skin::InitCheckKind(up.check), skin::InitCheckMessage(up.check));
   }
@@ -142,20 +146,20 @@ bool TCalcForm::RunStartUp() {
   journalEnabled_ = init.journalEnabled;
   autoClear_ = init.autoClear;
   for (int i = 0; i < skin::kMaxSkins; ++i) {
-    MenuItem& item = menus_.SkinItem(i);
-    const bool inCatalogue = i < init.skinCount && static_cast<std::size_t>(i) < skins_.Catalogue().size();
-    item.visible = inCatalogue;
-    if (inCatalogue) item.caption = skins_.Catalogue()[static_cast<std::size_t>(i)].caption;
+    menus_.SkinItem(i).visible = i < init.skinCount && static_cast<std::size_t>(i) < skins_.Catalogue().size();
   }
+  RefreshSkinCaptions();
 
   bool created = false;
   if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created)) {
-    startUpReport_ = "another instance is running";
+    startUpReport_ = std::string(Tr(TextId::ReportRunning));
     return false;
   }
   lockCreated_ = created;
 
   const bool loaded = LoadSettings(options_.places, {journalEnabled_, init.clearOnRunDefault}, settings_, calc_);
+  // An unknown value is auto, and is saved so.
+  settings_.language = std::string(LanguageChoiceName(ParseLanguageChoice(settings_.language)));
   LoadStartUpSkin();
 
   RestoreCalculator(calc_, loaded, settings_.clearOnRun);
@@ -187,7 +191,7 @@ bool TCalcForm::LoadSkinSlot(int slot) {
   skin::FillSkinParams(skins_.Loader(), skinParams_);
   if (ok) {
     plainFace_ = false;
-    faceText_.clear();
+    faceMessage_.reset();
   }
   return ok;
 }
@@ -196,7 +200,7 @@ void TCalcForm::ShowPlainFace() {
   skins_.Loader().ClearSkin();
   skin::FillSkinParams(skins_.Loader(), skinParams_);
   plainFace_ = true;
-  faceText_ = lastSkinMessage_;
+  faceMessage_ = lastSkinMessage_;
   if (!surface_.Resize(kInitialWidth, kInitialHeight)) return;
   back_.Release();
   windowWidth_ = kInitialWidth;
@@ -222,13 +226,21 @@ void TCalcForm::SkinSelected(int slot) {
   port_.MenuChanged();
 }
 
-void TCalcForm::ShowMessage(skin::MessageKind kind, std::string_view text) {
+std::string TCalcForm::FaceText() const {
+  return faceMessage_ ? MessageFor(language_, *faceMessage_, options_.archiveName) : std::string();
+}
+
+void TCalcForm::ShowMessage(skin::MessageKind kind, skin::MessageId message) {
+  lastSkinMessage_ = message;
+  ShowText(kind, MessageFor(language_, message, options_.archiveName));
+}
+
+void TCalcForm::ShowText(skin::MessageKind kind, std::string_view text) {
   if (options_.trace) {
     std::fprintf(stderr, "vistello: message %s: %.*s\n", kind == skin::MessageKind::Warning ? "warning" : "error",
                  static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
   }
-  lastSkinMessage_ = std::string(text);
   port_.ErrorBeep();
   port_.ShowMessage(kind, text);
 }
@@ -415,6 +427,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::Copy: CopyPPClick(); break;
     case Command::Journal: journalMIClick(); break;
     case Command::Quit: QuitPPClick(); break;
+    case Command::Language: LanguageMIClick(static_cast<LanguageChoice>(item.tag)); break;
     case Command::CopyInternal:
     case Command::AlwaysOnTop:
     case Command::None: break;
@@ -470,12 +483,41 @@ AboutDialog TCalcForm::AboutLayoutNow() const {
 void TCalcForm::AboutMIClick() {
   if (port_.ShowAbout(AboutLayoutNow())) return;
   port_.WarningBeep();
-  port_.ShowMessage(skin::MessageKind::Warning, "バージョン情報ダイアログの構築に失敗しました。");
+  port_.ShowMessage(skin::MessageKind::Warning, Tr(TextId::AboutFailed));
+}
+
+void TCalcForm::LanguageMIClick(LanguageChoice choice) {
+  settings_.language = std::string(LanguageChoiceName(choice));
+  ApplyLanguage(ChooseLanguage(choice, options_.locale), true);
+}
+
+void TCalcForm::ApplyLanguage(app::Language language, bool notify) {
+  language_ = language;
+  SetCurrentLanguage(language);
+  menus_.SetCaptions(language);
+  RefreshSkinCaptions();
+  const LanguageChoice choice = ParseLanguageChoice(settings_.language);
+  for (LanguageChoice c : {LanguageChoice::Auto, LanguageChoice::Japanese, LanguageChoice::English}) {
+    menus_.LanguageItem(c).checked = c == choice;
+  }
+  if (!notify) return;
+  port_.MenuChanged();
+  // The plain face carries a message in words.
+  if (plainFace_) Present(ClientRect());
+}
+
+void TCalcForm::RefreshSkinCaptions() {
+  const auto& catalogue = skins_.Catalogue();
+  for (int i = 0; i < skin::kMaxSkins && static_cast<std::size_t>(i) < catalogue.size(); ++i) {
+    menus_.SkinItem(i).caption = SkinCaption(language_, catalogue[static_cast<std::size_t>(i)], i);
+  }
 }
 
 // ---- accessible buttons ----
 
-std::string TCalcForm::ButtonName(int code) const { return app::ButtonName(code, skinParams_.zeroKeyCount); }
+std::string TCalcForm::ButtonName(int code) const {
+  return app::ButtonName(code, skinParams_.zeroKeyCount, language_);
+}
 
 std::string TCalcForm::ShownNumber() const { return app::ShownNumber(calc_.State(), calc_.Digits()); }
 

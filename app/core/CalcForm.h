@@ -15,15 +15,18 @@
 
 #include "app/Settings.h"
 #include "app/core/Input.h"
+#include "app/core/Language.h"
 #include "app/core/MenuModel.h"
 #include "app/core/Placement.h"
 #include "app/core/PointerTracker.h"
 #include "app/core/WindowPort.h"
+#include "app/core/Texts.h"
 #include "engine/ButtonCodes.h"
 #include "engine/Calculator.h"
 #include "render/DirectBmp.h"
 #include "render/Rect.h"
 #include "render/ScanLinePicture.h"
+#include "platform/Locale.h"
 #include "resutil/ResArchive.h"
 #include "skin/ArchiveSource.h"
 #include "skin/InitData.h"
@@ -78,6 +81,7 @@ struct ShellOptions {
   SettingsPlaces places;         // where the settings live
   bool layered = false;          // per-pixel alpha; a window shape otherwise
   bool trace = false;            // the window mode, and every message, on stderr
+  platform::LocaleEnvironment locale;  // the user's language when the settings leave it to the system
 };
 
 // The window where no skin could be loaded: a plain face of the creation size.
@@ -112,7 +116,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // No skin could be loaded: the surface holds a plain face and the front
   // end draws FaceText (the last skin message) over it.
   bool PlainFace() const { return plainFace_; }
-  const std::string& FaceText() const { return faceText_; }
+  std::string FaceText() const;
+  // The language the interface speaks now.
+  app::Language InterfaceLanguage() const { return language_; }
   const skin::SkinLoader& Loader() const { return skins_.Loader(); }
   bool JournalOpen() const { return journalOpen_; }
   bool SoundMute() const override { return settings_.soundMute; }
@@ -145,7 +151,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
  private:
   // Start-up.
   bool RunStartUp();
-  bool FailStartUp(skin::MessageKind kind, std::string_view text);
+  bool FailStartUp(skin::MessageKind kind, skin::MessageId message);
+  // A message of the shell's own, in the interface's language.
+  void ShowText(skin::MessageKind kind, std::string_view text);
   bool LoadSkinSlot(int slot);
   void LoadStartUpSkin();
   void ShowPlainFace();
@@ -157,7 +165,11 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void CopyPPClick();
   void AboutMIClick();
   void QuitPPClick();
+  void LanguageMIClick(LanguageChoice choice);
   void RefreshOptionMarks();
+  // Speaks `language` from now on: menus, the plain face, what front ends show next.
+  void ApplyLanguage(app::Language language, bool notify);
+  void RefreshSkinCaptions();
   // The about dialog the about command shows now.
   AboutDialog AboutLayoutNow() const;
 
@@ -185,7 +197,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // The skin loader's side.
   void PlaySilentWave() override;
   void SkinSelected(int slot) override;
-  void ShowMessage(skin::MessageKind kind, std::string_view text) override;
+  void ShowMessage(skin::MessageKind kind, skin::MessageId message) override;
 
   WindowPort& port_;
   skin::NamedLock& lock_;
@@ -204,8 +216,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   bool lockCreated_ = false;
   bool shutDown_ = false;
   std::string startUpReport_;
-  std::string lastSkinMessage_;
-  std::string faceText_;
+  app::Language language_ = app::Language::Japanese;
+  std::optional<skin::MessageId> lastSkinMessage_;
+  std::optional<skin::MessageId> faceMessage_;
   bool plainFace_ = false;
   bool journalOpen_ = false;
 

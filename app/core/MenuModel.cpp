@@ -6,10 +6,10 @@ namespace {
 
 constexpr char kSlotKeys[] = "0123456789ABCDEF";
 
-MenuItem Item(std::string name, std::string caption, Command command, int shortcutKey = 0) {
+MenuItem Item(std::string name, TextId text, Command command, int shortcutKey = 0) {
   MenuItem item;
   item.name = std::move(name);
-  item.caption = std::move(caption);
+  item.text = text;
   item.command = command;
   item.shortcutKey = shortcutKey;
   return item;
@@ -22,10 +22,26 @@ MenuItem Separator(std::string name) {
   return item;
 }
 
-MenuItem Submenu(std::string name, std::string caption, std::vector<MenuItem> items) {
-  MenuItem item = Item(std::move(name), std::move(caption), Command::None);
+MenuItem Submenu(std::string name, std::optional<TextId> text, std::vector<MenuItem> items) {
+  MenuItem item;
+  item.name = std::move(name);
+  item.text = text;
   item.items = std::move(items);
   return item;
+}
+
+MenuItem LanguageChoiceItem(std::string name, TextId text, LanguageChoice choice) {
+  MenuItem item = Item(std::move(name), text, Command::Language);
+  item.tag = static_cast<int>(choice);
+  item.checkable = true;
+  item.radio = true;
+  item.checked = choice == LanguageChoice::Auto;
+  return item;
+}
+
+void CaptionsIn(MenuItem& root, Language language) {
+  if (root.text) root.caption = std::string(Text(language, *root.text));
+  for (MenuItem& child : root.items) CaptionsIn(child, language);
 }
 
 MenuItem Check(MenuItem item) {
@@ -49,7 +65,8 @@ Item* FindIn(Item& root, std::string_view name) {
 
 template <typename Item>
 Item* CommandIn(Item& root, Command command, int tag) {
-  if (root.command == command && (command != Command::Skin || root.tag == tag)) return &root;
+  const bool tagged = command == Command::Skin || command == Command::Language;
+  if (root.command == command && (!tagged || root.tag == tag)) return &root;
   for (auto& child : root.items) {
     if (Item* found = CommandIn(child, command, tag)) return found;
   }
@@ -76,36 +93,55 @@ std::string SkinItemName(int slot) { return std::string("Skin") + kSlotKeys[slot
 
 }  // namespace
 
-MenuModel MenuModel::Create() {
+MenuModel MenuModel::Create(Language language) {
   std::vector<MenuItem> skins;
   for (int slot = 0; slot < skin::kMaxSkins; ++slot) {
-    MenuItem item = Check(Item(SkinItemName(slot), DefaultSkinCaption(slot), Command::Skin));
+    MenuItem item;
+    item.name = SkinItemName(slot);
+    item.caption = DefaultSkinCaption(slot);
+    item.command = Command::Skin;
+    item.checkable = true;
     item.tag = slot;
     item.radio = true;
     item.checked = slot == 0;
     skins.push_back(std::move(item));
   }
   MenuModel model;
-  model.main = Submenu("MainPopupMenu", "",
+  model.main = Submenu("MainPopupMenu", std::nullopt,
                        {
-                           Item("AboutMI", "バージョン情報...(&A)", Command::About),
+                           Item("AboutMI", TextId::MenuAbout, Command::About),
                            Separator("N6"),
-                           Submenu("SkinSelMI", "スキン(&S)", std::move(skins)),
-                           Submenu("N2", "設定(&O)",
+                           Submenu("SkinSelMI", TextId::MenuSkin, std::move(skins)),
+                           Submenu("N2", TextId::MenuSettings,
                                    {
-                                       Check(Item("SndMuteMI", "音声ミュート(&M)", Command::SoundMute)),
-                                       Check(Item("ClearOnRunMI", "起動時にクリアー(&S)", Command::ClearOnRun)),
-                                       Hidden(Item("N4", "コピー時に内部表現でコピー(&C)", Command::CopyInternal)),
-                                       Hidden(Item("N5", "常に最前面に表示(&F)", Command::AlwaysOnTop)),
+                                       Check(Item("SndMuteMI", TextId::MenuSoundMute, Command::SoundMute)),
+                                       Check(Item("ClearOnRunMI", TextId::MenuClearOnRun, Command::ClearOnRun)),
+                                       Hidden(Item("N4", TextId::MenuCopyInternal, Command::CopyInternal)),
+                                       Hidden(Item("N5", TextId::MenuAlwaysOnTop, Command::AlwaysOnTop)),
+                                       Submenu("LanguageMI", TextId::MenuLanguage,
+                                               {
+                                                   LanguageChoiceItem("LangAutoMI", TextId::MenuLanguageAuto,
+                                                                LanguageChoice::Auto),
+                                                   LanguageChoiceItem("LangJaMI", TextId::MenuLanguageJapanese,
+                                                                LanguageChoice::Japanese),
+                                                   LanguageChoiceItem("LangEnMI", TextId::MenuLanguageEnglish,
+                                                                LanguageChoice::English),
+                                               }),
                                    }),
                            Separator("N3"),
-                           Item("CopyPP", "値をコピー(&C)", Command::Copy, 'C'),
-                           Hidden(Check(Item("journalMI", "ジャーナル(&J)", Command::Journal, 'J'))),
+                           Item("CopyPP", TextId::MenuCopy, Command::Copy, 'C'),
+                           Hidden(Check(Item("journalMI", TextId::MenuJournal, Command::Journal, 'J'))),
                            Separator("N1"),
-                           Item("QuitPP", "終了(&X)", Command::Quit, 'Q'),
+                           Item("QuitPP", TextId::MenuQuit, Command::Quit, 'Q'),
                        });
-  model.debug = Submenu("DebugPopupMenu", "", {});
+  model.debug = Submenu("DebugPopupMenu", std::nullopt, {});
+  model.SetCaptions(language);
   return model;
+}
+
+void MenuModel::SetCaptions(Language language) {
+  CaptionsIn(main, language);
+  CaptionsIn(debug, language);
 }
 
 MenuItem* MenuModel::Find(std::string_view name) {

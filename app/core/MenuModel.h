@@ -4,10 +4,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/core/Language.h"
+#include "app/core/Texts.h"
 #include "skin/InitData.h"
 
 namespace vistello::app {
@@ -20,6 +23,7 @@ enum class Command {
   ClearOnRun,
   CopyInternal,  // never visible
   AlwaysOnTop,   // never visible
+  Language,      // item's `tag` is the LanguageChoice
   Copy,
   Journal,
   Quit,
@@ -29,6 +33,7 @@ enum class Command {
 struct MenuItem {
   std::string name;     // the component's name (AboutMI, Skin3, ...)
   std::string caption;  // UTF-8, with "&" before the access key; empty for a separator
+  std::optional<TextId> text;  // where the caption comes from, when from the catalogue
   Command command = Command::None;
   int tag = 0;
   int shortcutKey = 0;  // 0: none; else Ctrl + this key
@@ -45,7 +50,9 @@ struct MenuModel {
   MenuItem debug;  // DebugPopupMenu: no items
 
   // The items at creation, before start-up names the skins.
-  static MenuModel Create();
+  static MenuModel Create(Language language = Language::Japanese);
+  // Every caption that comes from the catalogue, in `language`.
+  void SetCaptions(Language language);
 
   // Finds an item by its component name (as front ends tag their menu
   // entries); null when there is none.
@@ -62,6 +69,7 @@ struct MenuModel {
   MenuItem& CopyItem() { return ItemFor(Command::Copy); }
   MenuItem& JournalItem() { return ItemFor(Command::Journal); }
   MenuItem& QuitItem() { return ItemFor(Command::Quit); }
+  MenuItem& LanguageItem(LanguageChoice choice) { return ItemFor(Command::Language, static_cast<int>(choice)); }
   const MenuItem& AboutItem() const { return ItemFor(Command::About); }
   const MenuItem& SkinItem(int slot) const { return ItemFor(Command::Skin, slot); }
   const MenuItem& MuteItem() const { return ItemFor(Command::SoundMute); }
@@ -69,9 +77,12 @@ struct MenuModel {
   const MenuItem& CopyItem() const { return ItemFor(Command::Copy); }
   const MenuItem& JournalItem() const { return ItemFor(Command::Journal); }
   const MenuItem& QuitItem() const { return ItemFor(Command::Quit); }
+  const MenuItem& LanguageItem(LanguageChoice choice) const {
+    return ItemFor(Command::Language, static_cast<int>(choice));
+  }
 
  private:
-  // The main menu's item that runs `command` (with `tag` for a skin); every
+  // The main menu's item that runs `command` (with `tag` for a skin or a language); every
   // command of the accessors above has exactly one.
   MenuItem& ItemFor(Command command, int tag = 0);
   const MenuItem& ItemFor(Command command, int tag = 0) const;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/core/Texts.h"
+
 namespace vistello::app {
 namespace {
 
@@ -25,7 +27,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& bounds) {
 TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
   // The starting look, which every layout then changes.
   setObjectName(QStringLiteral("AboutForm"));
-  setWindowTitle(QStringLiteral("バージョン情報"));
+  setWindowTitle(QString::fromUtf8(Tr(TextId::AboutCaption).data(), static_cast<qsizetype>(Tr(TextId::AboutCaption).size())));
   setFixedSize(389, 181);
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
@@ -38,7 +40,7 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindo
   aboutImage = new QLabel(this);
   aboutImage->setObjectName(QStringLiteral("aboutImage"));
   aboutImage->setGeometry(23, 13, 16, 16);
-  okBtn = new QPushButton(QStringLiteral("OK"), this);
+  okBtn = new QPushButton(QString::fromUtf8(Tr(TextId::OkButton).data(), static_cast<qsizetype>(Tr(TextId::OkButton).size())), this);
   okBtn->setObjectName(QStringLiteral("okBtn"));
   okBtn->setGeometry(248, 138, 75, 25);
   okBtn->setDefault(true);

@@ -34,7 +34,7 @@ class PartAccessible final : public QAccessibleInterface, public QAccessibleActi
     if (!isValid()) return {};
     TCalcForm& core = window_->Core();
     if (code_ < 0) {
-      if (t == QAccessible::Name) return QStringLiteral("表示");
+      if (t == QAccessible::Name) return FromUtf8(std::string(Text(core.InterfaceLanguage(), TextId::DisplayName)));
       if (t == QAccessible::Value) return FromUtf8(core.ShownNumber());
       return {};
     }

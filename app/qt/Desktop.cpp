@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/core/Texts.h"
+
 #if QT_CONFIG(xcb)
 #include "app/qt/X11Compositor.h"
 #endif
@@ -28,10 +30,11 @@ void ShowMessage(QWidget* parent, skin::MessageKind kind, std::string_view text)
   // window managers: start-up messages stand alone.
   if (parent && !parent->isVisible()) parent = nullptr;
   const bool error = kind == skin::MessageKind::Error;
-  QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, FromUtf8(error ? skin::text::kErrorCaption : skin::text::kWarningCaption),
-                  FromUtf8(text), QMessageBox::Ok, parent);
-  // Not translated: the dialogs read the same in every locale.
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning,
+                  FromUtf8(Tr(error ? TextId::ErrorCaption : TextId::WarningCaption)), FromUtf8(text), QMessageBox::Ok,
+                  parent);
+  // From the catalogue, not Qt's translations: the button speaks the program's language.
+  box.button(QMessageBox::Ok)->setText(FromUtf8(Tr(TextId::OkButton)));
   box.exec();
 }
 

@@ -16,7 +16,8 @@ void ErrorBeep();
 // The beep of a refused calculator key.
 void StandardBeep();
 
-// A modal dialog with one "OK" button, captioned "エラー" or "警告"; returns
+// A modal dialog with one "OK" button, captioned "Error" or "Warning" in the
+// interface's language; returns
 // when the user closes it. `text` is UTF-8.
 void ShowMessage(QWidget* parent, skin::MessageKind kind, std::string_view text);
 

@@ -23,7 +23,7 @@ class DesktopSoundUi final : public sound::SoundUi {
   explicit DesktopSoundUi(QWidget* parent) : parent_(parent) {}
   void ErrorBeep() override;
   void StandardBeep() override;
-  void ShowError(std::string_view text) override;
+  void ShowError(sound::SoundMessage message) override;
 
  private:
   QWidget* parent_;

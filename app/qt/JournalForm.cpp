@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/Placement.h"
+#include "app/core/Texts.h"
 
 namespace vistello::app {
 namespace {
@@ -24,7 +25,7 @@ TJournalForm::TJournalForm(QWidget* owner, std::function<void(bool)> activation,
   // The calculator keeps the keyboard when the journal opens, whatever the
   // window manager does with new windows.
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setWindowTitle(QStringLiteral("Journal"));
+  setWindowTitle(QString::fromUtf8(Tr(TextId::JournalCaption).data(), static_cast<qsizetype>(Tr(TextId::JournalCaption).size())));
   setMinimumSize(kJournalWidth, kJournalHeight);
   resize(kJournalWidth, kJournalHeight);
   memo_ = new QPlainTextEdit(this);

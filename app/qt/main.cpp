@@ -10,6 +10,8 @@
 #include "app/qt/CalcWindow.h"
 #include "app/InstanceLock.h"
 #include "app/qt/Desktop.h"
+#include "app/core/Texts.h"
+#include "platform/Locale.h"
 #include "platform/Paths.h"
 
 int main(int /*argc*/, char** argv) {
@@ -37,6 +39,7 @@ int main(int /*argc*/, char** argv) {
     options.places = vistello::SettingsPlaces::ForThisProgram();
     options.layered = vistello::app::WindowSystemComposites();
     options.trace = qEnvironmentVariableIsSet("VISTELLO_TRACE");
+    options.locale = vistello::platform::ReadLocaleEnvironment();
     vistello::app::CalcWindow window(lock, std::move(options));
     window.setWindowTitle(QApplication::applicationName());  // WM_NAME too, for older tools
     vistello::app::TCalcForm& core = window.Core();
@@ -46,7 +49,9 @@ int main(int /*argc*/, char** argv) {
       QApplication::exec();
       core.Shutdown();
     } else {
-      std::fprintf(stderr, "vistello: start-up failed: %s\n", core.StartUpReport().c_str());
+      const std::string line = vistello::app::Fill(vistello::app::Tr(vistello::app::TextId::StartUpFailedLine),
+                                                   {core.StartUpReport()});
+      std::fprintf(stderr, "%s\n", line.c_str());
       status = 1;
     }
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/core/Texts.h"
 #include "platform/win32/Wide.h"
 
 namespace vistello::app {
@@ -118,7 +119,7 @@ bool RunAboutDialog(HINSTANCE instance, HWND owner, const AboutDialog& layout) {
       SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     }
   }
-  HWND ok = child(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, layout.okBounds, IDOK);
+  HWND ok = child(L"BUTTON", Widen(Tr(TextId::OkButton)), BS_DEFPUSHBUTTON | WS_TABSTOP, layout.okBounds, IDOK);
 
   // Modal: the owner takes no input until the dialog is gone.
   EnableWindow(owner, FALSE);

@@ -365,7 +365,7 @@ void CalcWindow::StandardBeep() { MessageBeep(0xFFFFFFFF); }
 
 void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) {
   const bool warning = kind == skin::MessageKind::Warning;
-  const std::wstring caption = Widen(warning ? skin::text::kWarningCaption : skin::text::kErrorCaption);
+  const std::wstring caption = Widen(Tr(warning ? TextId::WarningCaption : TextId::ErrorCaption));
   const std::wstring body = Widen(text);
   // Start-up messages come before the window is shown: they stand alone.
   MessageBoxW(IsWindowVisible(hwnd_) ? hwnd_ : nullptr, body.c_str(), caption.c_str(),

@@ -90,7 +90,9 @@ class CalcWindow final : public WindowPort {
     explicit SoundUi(CalcWindow& window) : window_(window) {}
     void ErrorBeep() override { window_.ErrorBeep(); }
     void StandardBeep() override { window_.StandardBeep(); }
-    void ShowError(std::string_view text) override { window_.ShowMessage(skin::MessageKind::Error, text); }
+    void ShowError(sound::SoundMessage message) override {
+      window_.ShowMessage(skin::MessageKind::Error, Tr(SoundMessageText(message)));
+    }
 
    private:
     CalcWindow& window_;

@@ -1,6 +1,8 @@
 #include "app/win32/JournalForm.h"
 
 #include "app/core/Placement.h"
+#include "app/core/Texts.h"
+#include "platform/win32/Wide.h"
 
 namespace vistello::app {
 namespace {
@@ -31,7 +33,7 @@ TJournalForm::TJournalForm(HINSTANCE instance, HWND owner, UINT closeMessage, st
   RegisterClassExW(&wc);
   RECT frame{0, 0, kJournalWidth, kJournalHeight};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  hwnd_ = CreateWindowExW(kExStyle, kClassName, L"Journal", kStyle, 0, 0, frame.right - frame.left,
+  hwnd_ = CreateWindowExW(kExStyle, kClassName, platform::win32::Widen(Tr(TextId::JournalCaption)).c_str(), kStyle, 0, 0, frame.right - frame.left,
                           frame.bottom - frame.top, owner, nullptr, instance, this);
   if (!hwnd_) return;
   edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",

@@ -10,20 +10,22 @@
 
 #include "app/InstanceLock.h"
 #include "app/win32/CalcWindow.h"
+#include "app/core/Texts.h"
+#include "platform/Locale.h"
 #include "platform/Paths.h"
 #include "platform/win32/Wide.h"
 
 namespace {
 
 void ReportFailure(const std::string& text) {
-  const std::string line = "vistello: start-up failed: " + text + "\n";
+  const std::string line = vistello::app::Fill(vistello::app::Tr(vistello::app::TextId::StartUpFailedLine), {text}) + "\n";
   OutputDebugStringW(vistello::platform::win32::Widen(line).c_str());
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
 
 void ShowFatal(const char* text) {
-  const std::wstring caption = vistello::platform::win32::Widen(vistello::skin::text::kErrorCaption);
+  const std::wstring caption = vistello::platform::win32::Widen(vistello::app::Tr(vistello::app::TextId::ErrorCaption));
   const std::wstring body = vistello::platform::win32::Widen(text);
   MessageBoxW(nullptr, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
@@ -41,6 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     options.places = vistello::SettingsPlaces::ForThisProgram();
     options.layered = vistello::app::SystemLayersWindows();
     options.trace = std::getenv("VISTELLO_TRACE") != nullptr;
+    options.locale = vistello::platform::ReadLocaleEnvironment();
     vistello::app::CalcWindow window(instance, lock, std::move(options));
     vistello::app::TCalcForm& core = window.Core();
     created = core.LockCreated();

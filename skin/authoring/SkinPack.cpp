@@ -58,6 +58,7 @@ bool PackSkinArchive(const std::vector<PackEntry>& plan, std::vector<std::uint8_
     ArchiveEntry entry{.id = e.id, .mode = static_cast<std::uint8_t>(e.mode)};
     if (!BuildContent(e, entry.content, error)) return false;
     if (!e.name.empty()) entry.subChunks.push_back({kTagName, e.name});
+    if (!e.nameEn.empty()) entry.subChunks.push_back({kTagNameEn, e.nameEn});
     writer.AddEntry(it->second, std::move(entry));
   }
   try {

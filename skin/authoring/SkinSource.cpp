@@ -349,11 +349,13 @@ bool ReadSkinIni(Ini& ini, const std::string& dir, SkinSource& s) {
 
   SectionReader skin(ini, FindSection(ini, "skin"));
   if (FindSection(ini, "skin") == nullptr) return ini.Fail(0, "needs a [skin] section");
-  if (const std::string* name = skin.Text("name")) {
+  for (const auto& [key, out] : {std::pair<const char*, std::string*>{"name", &s.name}, {"name_en", &s.nameEn}}) {
+    const std::string* name = skin.Text(key);
+    if (!name) continue;
     const std::string sjis = platform::Utf8ToCp932(*name);
-    if (platform::Cp932ToUtf8(sjis) != *name) return ini.Fail(skin.LineOf("name"), "the name has characters without a Shift-JIS form");
-    if (sjis.size() > 254) return ini.Fail(skin.LineOf("name"), "the name is longer than 254 bytes in Shift-JIS");
-    s.name = *name;
+    if (platform::Cp932ToUtf8(sjis) != *name) return ini.Fail(skin.LineOf(key), std::string("the ") + key + " has characters without a Shift-JIS form");
+    if (sjis.size() > 254) return ini.Fail(skin.LineOf(key), std::string("the ") + key + " is longer than 254 bytes in Shift-JIS");
+    *out = *name;
   }
   int slots = -1;
   int options[kOptionCount] = {0, 0, 0, 0, 0, 0};
@@ -619,6 +621,11 @@ bool PlanSkinArchive(const std::string& skinsDir, std::vector<PackEntry>& plan, 
     const std::string name = platform::Utf8ToCp932(skin.name);
     record.name.assign(name.begin(), name.end());
     record.name.push_back(0);
+    if (!skin.nameEn.empty()) {
+      const std::string nameEn = platform::Utf8ToCp932(skin.nameEn);
+      record.nameEn.assign(nameEn.begin(), nameEn.end());
+      record.nameEn.push_back(0);
+    }
     skinEntries.push_back(std::move(record));
     skinIds.push_back(SkinEntryId(slot));
 

@@ -40,6 +40,7 @@ struct ButtonSource {
 struct SkinSource {
   std::string folder;  // the skin's folder
   std::string name;    // UTF-8
+  std::string nameEn;  // UTF-8; empty for none
   int slotCount = 0;   // highest button code + 1 unless given
   int glyphCount = 0;
   int digitCount = 0;
@@ -102,7 +103,8 @@ struct PackEntry {
   std::vector<std::uint8_t> bytes;
   std::string path;
   Storage storage = Storage::Lzss;
-  std::vector<std::uint8_t> name;  // the NAME sub-chunk's data (with its zero); empty for none
+  std::vector<std::uint8_t> name;    // the NAME sub-chunk's data (with its zero); empty for none
+  std::vector<std::uint8_t> nameEn;  // the English name's sub-chunk data (with its zero); empty for none
 };
 
 // Reads `skinsDir`/init.ini and every skin it lists, and plans the archive.

@@ -134,6 +134,12 @@ std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options) {
     record.content = skin::BuildSkinRecord(source, ids, [](const std::string&) { return 0u; });
     std::vector<std::uint8_t> name(look.name, look.name + std::char_traits<char>::length(look.name) + 1);
     record.subChunks.push_back({skin::kTagName, name});
+    if (slot == 0 && options.englishName) {
+      const std::string_view en(options.englishName);
+      std::vector<std::uint8_t> bytes(en.begin(), en.end());
+      bytes.push_back(0);
+      record.subChunks.push_back({skin::kTagNameEn, bytes});
+    }
     writer.AddEntry(skinType, std::move(record));
     skinIds.push_back(skinId);
   }

@@ -92,6 +92,7 @@ struct FixtureOptions {
   int damagedSlot = -1;          // this skin's base picture is missing: its load fails with (Err:-3)
   bool damageAll = false;        // every skin's base picture is missing
   bool aboutPicture = true;      // a 16 x 16 about picture
+  const char* englishName = nullptr;  // the first skin's English name; none when null
 };
 
 std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options = {});

@@ -49,6 +49,7 @@ class RecordingPort final : public app::WindowPort {
   app::Point journalAt;
   std::vector<std::string> journal;
   int abouts = 0;
+  int menuChanges = 0;
   bool aboutBuilds = true;
   app::AboutDialog about;
   int screenWidth = 1280;
@@ -74,7 +75,7 @@ class RecordingPort final : public app::WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
   void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
   void PopupMenu(app::MenuId menu, app::Point at) override { popups.push_back({menu, at}); }
-  void MenuChanged() override {}
+  void MenuChanged() override { ++menuChanges; }
   void OpenJournal(app::Point at, const std::vector<std::string>& lines) override {
     journalOpen = true, journalAt = at, journal = lines;
   }

@@ -122,7 +122,16 @@ TEST_F(CalcFormTest, MenusAreBuiltFromTheModel) {
                                                {"ClearOnRunMI", "起動時にクリアー(&S)", "", true},
                                                {"N4", "コピー時に内部表現でコピー(&C)", "", false},
                                                {"N5", "常に最前面に表示(&F)", "", false},
+                                               {"LanguageMI", "言語(&L)", "", true},
                                            });
+  QMenu& languages = *Action(*Action(*main, "N2")->menu(), "LanguageMI")->menu();
+  ExpectMenu(languages, {
+                            {"LangAutoMI", "自動(&A)", "", true},
+                            {"LangJaMI", "日本語(&J)", "", true},
+                            {"LangEnMI", "English(&E)", "", true},
+                        });
+  EXPECT_TRUE(Action(languages, "LangAutoMI")->isChecked());
+  EXPECT_TRUE(Action(languages, "LangAutoMI")->actionGroup()->isExclusive());
   std::vector<MenuItem> skins = {{"Skin0", "Alpha(&0)", "", true}, {"Skin1", "Beta(&1)", "", true}};
   static const char* const kNames[] = {"Skin2", "Skin3", "Skin4", "Skin5", "Skin6", "Skin7", "Skin8",
                                        "Skin9", "SkinA", "SkinB", "SkinC", "SkinD", "SkinE", "SkinF"};
@@ -150,6 +159,15 @@ TEST_F(CalcFormTest, MenuItemsRunTheCoreCommands) {
   main.reset(form->BuildMenu(app::MenuId::Main, nullptr));
   EXPECT_TRUE(Action(*main, "SndMuteMI")->isChecked());
   EXPECT_TRUE(Action(*main, "Skin1")->isChecked());
+  // The language item switches the next menu and dialog at once.
+  Trigger(Action(*main, "LangEnMI"));
+  main.reset(form->BuildMenu(app::MenuId::Main, nullptr));
+  EXPECT_EQ(Action(*main, "AboutMI")->text(), QStringLiteral("&About Vistello..."));
+  EXPECT_EQ(Action(*main, "QuitPP")->text(), QStringLiteral("&Quit"));
+  EXPECT_TRUE(Action(*main, "LangEnMI")->isChecked());
+  Trigger(Action(*main, "LangJaMI"));
+  main.reset(form->BuildMenu(app::MenuId::Main, nullptr));
+  EXPECT_EQ(Action(*main, "AboutMI")->text(), QStringLiteral("バージョン情報...(&A)"));
 }
 
 TEST_F(CalcFormTest, KeyCodesFollowTheWindowsKeys) {

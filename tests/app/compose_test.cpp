@@ -32,7 +32,9 @@ using skin::SkinPictureSet;
 
 class NoMessages : public skin::MessageSink {
  public:
-  void ShowMessage(skin::MessageKind, std::string_view text) override { ADD_FAILURE() << text; }
+  void ShowMessage(skin::MessageKind, skin::MessageId message) override {
+    ADD_FAILURE() << "message " << static_cast<int>(message);
+  }
 };
 
 class CountingHooks : public skin::SkinHooks {

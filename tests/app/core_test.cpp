@@ -68,6 +68,7 @@ class CoreTest : public ::testing::Test {
     shell.programFile = (dir_ / "Vistello").string();
     shell.places.fileName = "Vistello.ini";
     shell.places.programDir = dir_.string();
+    shell.locale = locale_;
     core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
     port_.visible = core_->StartUpOk();
     core_->FormShow();
@@ -95,6 +96,7 @@ class CoreTest : public ::testing::Test {
   ButtonState State(int code) const { return core_->Loader().Buttons()[static_cast<std::size_t>(code)].state; }
 
   fs::path dir_;
+  platform::LocaleEnvironment locale_;  // none: the program's own texts
   RecordingPort port_;
   FakeLock lock_;
   std::unique_ptr<TCalcForm> core_;
@@ -581,6 +583,104 @@ TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
   EXPECT_TRUE(core.SoundMute());
   EXPECT_EQ(core.Calc().CopyText(), "1");
   EXPECT_EQ(port_.position, (Point{321, 123}));
+}
+
+// ---- the interface's language ----
+
+std::string Caption(const TCalcForm& core, const char* name) { return core.Menus().Find(name)->caption; }
+
+TEST_F(CoreTest, AnEnglishLocaleGivesEnglishMenusDialogsAndNames) {
+  locale_.lang = "en_US.UTF-8";
+  TCalcForm& core = Start({.englishName = "First"});
+  EXPECT_EQ(core.InterfaceLanguage(), app::Language::English);
+  EXPECT_EQ(Caption(core, "AboutMI"), "&About Vistello...");
+  EXPECT_EQ(Caption(core, "CopyPP"), "&Copy Value");
+  EXPECT_EQ(Caption(core, "QuitPP"), "&Quit");
+  EXPECT_EQ(Caption(core, "SndMuteMI"), "&Mute Sounds");
+  EXPECT_EQ(Caption(core, "Skin0"), "&0 First");
+  EXPECT_EQ(Caption(core, "Skin1"), "&1 Beta") << "a skin without an English name keeps its own";
+  EXPECT_TRUE(core.Menus().Find("LangAutoMI")->checked);
+  core.RunCommand(core.Menus().AboutItem());
+  EXPECT_EQ(port_.about.caption, "About Vistello");
+  EXPECT_EQ(core.ButtonName(kCodeAdd), "Plus");
+  EXPECT_EQ(app::Tr(app::TextId::ErrorCaption), "Error");
+}
+
+TEST_F(CoreTest, TheSettingsKeyOverridesTheLocaleAndIsKept) {
+  struct Row {
+    const char* stored;
+    const char* lang;
+    app::Language want;
+    const char* saved;
+  };
+  const Row rows[] = {
+      {"en", "ja_JP.UTF-8", app::Language::English, "Language=en"},
+      {"ja", "en_US.UTF-8", app::Language::Japanese, "Language=ja"},
+      {"auto", "en_US.UTF-8", app::Language::English, "Language=auto"},
+      {"klingon", "ja_JP.UTF-8", app::Language::Japanese, "Language=auto"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stored);
+    WriteSettings(std::string("[General]\nLanguage=") + r.stored + "\n");
+    locale_.lang = r.lang;
+    TCalcForm& core = Start();
+    EXPECT_EQ(core.InterfaceLanguage(), r.want);
+    core.Shutdown();
+    core_.reset();
+    EXPECT_NE(Settings().find(r.saved), std::string::npos) << Settings();
+  }
+}
+
+TEST_F(CoreTest, TheLanguageItemSwitchesAtOnceAndIsSaved) {
+  locale_.lang = "ja_JP.UTF-8";
+  TCalcForm& core = Start({.englishName = "First"});
+  EXPECT_EQ(Caption(core, "AboutMI"), "バージョン情報...(&A)");
+  EXPECT_EQ(Caption(core, "Skin0"), "Alpha(&0)");
+  EXPECT_EQ(Caption(core, "LanguageMI"), "言語(&L)");
+  const int changes = port_.menuChanges;
+  core.RunCommand(*core.Menus().Find("LangEnMI"));
+  EXPECT_GT(port_.menuChanges, changes);
+  EXPECT_EQ(Caption(core, "AboutMI"), "&About Vistello...");
+  EXPECT_EQ(Caption(core, "Skin0"), "&0 First");
+  EXPECT_EQ(Caption(core, "LanguageMI"), "&Language");
+  EXPECT_TRUE(core.Menus().Find("LangEnMI")->checked);
+  EXPECT_FALSE(core.Menus().Find("LangAutoMI")->checked);
+  EXPECT_EQ(core.ButtonName(kCodeEquals), "Equals");
+  core.RunCommand(core.Menus().AboutItem());
+  EXPECT_EQ(port_.about.caption, "About Vistello");
+  port_.aboutBuilds = false;
+  core.RunCommand(core.Menus().AboutItem());
+  ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.messages[0].text, "The About dialog could not be built.");
+
+  core.RunCommand(*core.Menus().Find("LangAutoMI"));
+  EXPECT_EQ(core.InterfaceLanguage(), app::Language::Japanese) << "auto: the locale's language again";
+  EXPECT_EQ(Caption(core, "AboutMI"), "バージョン情報...(&A)");
+  core.RunCommand(*core.Menus().Find("LangEnMI"));
+  core.Shutdown();
+  EXPECT_NE(Settings().find("Language=en"), std::string::npos) << Settings();
+}
+
+TEST_F(CoreTest, AFailedStartUpInEnglishNamesTheArchive) {
+  app::ShellOptions shell;
+  shell.programFile = (dir_ / "Vistello").string();
+  shell.places.fileName = "Vistello.ini";
+  shell.places.programDir = dir_.string();
+  shell.locale.lang = "en_GB.UTF-8";
+  TCalcForm core(port_, lock_, shell);
+  EXPECT_FALSE(core.StartUpOk());
+  ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_NE(port_.messages[0].text.find("DOVEDORA.brsc"), std::string::npos) << port_.messages[0].text;
+  EXPECT_NE(port_.messages[0].text.find("(3)"), std::string::npos) << port_.messages[0].text;
+}
+
+TEST_F(CoreTest, ThePlainFaceSpeaksTheNewLanguage) {
+  TCalcForm& core = Start({.damageAll = true});
+  ASSERT_TRUE(core.PlainFace());
+  EXPECT_EQ(core.FaceText(), "必須画像の読み込みに失敗しました。(Err:-3)");
+  core.RunCommand(*core.Menus().Find("LangEnMI"));
+  EXPECT_EQ(core.FaceText(), "A required picture could not be loaded. (Err:-3)");
+  EXPECT_FALSE(port_.presented.empty()) << "the face is shown again with its new words";
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ class FakePictures : public PictureLoader {
 
 class RecordingMessages : public MessageSink {
  public:
-  void ShowMessage(MessageKind kind, std::string_view text) override { shown.emplace_back(kind, std::string(text)); }
-  std::vector<std::pair<MessageKind, std::string>> shown;
+  void ShowMessage(MessageKind kind, MessageId message) override { shown.emplace_back(kind, message); }
+  std::vector<std::pair<MessageKind, MessageId>> shown;
 };
 
 class RecordingHooks : public SkinHooks {

@@ -49,6 +49,7 @@ class DefaultArchive : public ::testing::Test {
         case PackEntry::Kind::Bytes: {
           FakeEntry& f = archive.Add(e.type, e.id, e.bytes);
           if (!e.name.empty()) f.subChunks[kTagName] = e.name;
+          if (!e.nameEn.empty()) f.subChunks[kTagNameEn] = e.nameEn;
           break;
         }
         case PackEntry::Kind::Picture: {
@@ -81,6 +82,9 @@ TEST_F(DefaultArchive, InitializationDataPassesTheStartUpChecks) {
   EXPECT_EQ(catalogue[0].caption, "グラス(&0)");
   EXPECT_EQ(catalogue[1].caption, "ミッドナイト(&1)");
   EXPECT_EQ(catalogue[2].caption, "サクラ(&2)");
+  EXPECT_EQ(catalogue[0].nameEn, "Glass");
+  EXPECT_EQ(catalogue[1].nameEn, "Midnight");
+  EXPECT_EQ(catalogue[2].nameEn, "Sakura");
   EXPECT_TRUE(init.journalEnabled);
   EXPECT_FALSE(init.autoClear);
   EXPECT_EQ(init.about.clockName, "Vistello");

@@ -56,21 +56,21 @@ INSTANTIATE_TEST_SUITE_P(
                   InitCheck::UnsupportedVersion}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(InitCheckMessages, AreTheProgramsTexts) {
+TEST(InitCheckMessages, NameEachFailedCheck) {
   struct Row {
     InitCheck check;
-    const char* text;
+    MessageId message;
     MessageKind kind;
   };
   const Row rows[] = {
-      {InitCheck::NoRecord, "アプリケーションの初期化に失敗しました。(3)", MessageKind::Error},
-      {InitCheck::TooManySkins, "異常な初期化データです。", MessageKind::Warning},
-      {InitCheck::UnsupportedVersion, "未対応バージョンの初期化データが渡されました。", MessageKind::Error},
-      {InitCheck::BadInitData, "初期化データ異常です。", MessageKind::Error},
-      {InitCheck::BadSkinData, "スキンデータ異常です。", MessageKind::Error},
+      {InitCheck::NoRecord, MessageId::InitFailed, MessageKind::Error},
+      {InitCheck::TooManySkins, MessageId::TooManySkins, MessageKind::Warning},
+      {InitCheck::UnsupportedVersion, MessageId::UnsupportedVersion, MessageKind::Error},
+      {InitCheck::BadInitData, MessageId::BadInitData, MessageKind::Error},
+      {InitCheck::BadSkinData, MessageId::BadSkinData, MessageKind::Error},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(InitCheckMessage(r.check), r.text);
+    EXPECT_EQ(InitCheckMessage(r.check), r.message);
     EXPECT_EQ(InitCheckKind(r.check), r.kind);
   }
 }

@@ -91,7 +91,7 @@ TEST(RunInstanceGuard, OutcomesOfTheLock) {
     if (r.message) {
       EXPECT_EQ(messages.shown[0].first, MessageKind::Error);
       // The subject is the calculator's, with or without a name.
-      EXPECT_EQ(messages.shown[0].second, "電卓は別プロセスで現在実行中です。");
+      EXPECT_EQ(messages.shown[0].second, MessageId::AlreadyRunning);
     }
   }
 }

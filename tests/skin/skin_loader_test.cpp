@@ -167,7 +167,7 @@ TEST(SkinLoader, RecordThatCannotBeReadKeepsTheCurrentSkin) {
   EXPECT_FALSE(f.Load());
   EXPECT_EQ(f.loader.LastError(), SkinError::Load);
   ASSERT_EQ(f.messages.shown.size(), 1u);
-  EXPECT_EQ(f.messages.shown[0].second, "スキンの読み込みに失敗しました。(Err:-1)");
+  EXPECT_EQ(f.messages.shown[0].second, MessageId::SkinLoad);
   EXPECT_EQ(f.loader.CurrentSlot(), 1);
   EXPECT_TRUE(f.loader.Buttons()[0].present);
   EXPECT_EQ(f.archive.releases, 2);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/Texts.h"
 #include "resutil/ResArchive.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
@@ -43,8 +45,9 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-RunResult Brsc(const std::vector<std::string>& args) {
-  std::string command = Quote(VISTELLO_BRSC);
+// brsc in the locale `lang` (Japanese unless told).
+RunResult Brsc(const std::vector<std::string>& args, const char* lang = "ja_JP.UTF-8") {
+  std::string command = "env -u LC_ALL -u LC_MESSAGES LANG=" + Quote(lang) + " " + Quote(VISTELLO_BRSC);
   for (const std::string& a : args) command += " " + Quote(a);
   command += " 2>&1";
   RunResult r;
@@ -127,6 +130,24 @@ TEST_F(DefaultSkins, PackSucceedsSilently) {
   EXPECT_EQ(packed_.exitCode, 0) << packed_.output;
   EXPECT_EQ(packed_.output, "");
   EXPECT_EQ(packedAppended_.exitCode, 0) << packedAppended_.output;
+}
+
+TEST_F(DefaultSkins, CheckNamesTheSkinsInTheUsersLanguage) {
+  struct Row {
+    const char* lang;
+    std::vector<std::string> names;
+  };
+  const Row rows[] = {
+      {"ja_JP.UTF-8", {"グラス", "ミッドナイト", "サクラ"}},
+      {"C", {"グラス", "ミッドナイト", "サクラ"}},
+      {"en_US.UTF-8", {"Glass", "Midnight", "Sakura"}},
+  };
+  for (const Row& row : rows) {
+    const RunResult r = Brsc({"check", archive_.string()}, row.lang);
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(r.output)) names.push_back(Fields(line).at(1));
+    EXPECT_EQ(names, row.names) << row.lang;
+  }
 }
 
 TEST_F(DefaultSkins, CheckLoadsEverySkinStandaloneAndAppended) {
@@ -286,44 +307,52 @@ struct BrokenCase {
   const char* what;
   std::function<void(Fixture&)> breakIt;
   int exitCode;
-  std::string line;  // the whole output
+  const char* prefix;                        // the line up to the result
+  std::optional<skin::MessageId> message;    // the result; none: ok
 };
 
+// The program's messages, in the language of the user who runs the check.
 TEST(Check, ReportsTheProgramsMessage) {
   using namespace skin;
   const BrokenCase cases[] = {
-      {"intact", [](Fixture&) {}, 0, "0\tFix\tok"},
-      {"digit count 25", [](Fixture& f) { StoreU8(f.record, skin_layout::kDigitCount, 25); }, 1,
-       "0\tFix\t" + std::string(text::kSkinFormat)},
-      {"glyph count 37", [](Fixture& f) { StoreU8(f.record, skin_layout::kGlyphCount, 37); }, 1,
-       "0\tFix\t" + std::string(text::kSkinFormat)},
-      {"short record", [](Fixture& f) { f.record.resize(4095); }, 1, "0\tFix\t" + std::string(text::kSkinFormat)},
-      {"missing display background", [](Fixture& f) { f.pictureIds.pop_back(); }, 1,
-       "0\tFix\t" + std::string(text::kSkinPicture)},
-      {"missing overlay", [](Fixture& f) { StoreU32(f.record, skin_layout::kPictureIds + 16, 15); }, 1,
-       "0\tFix\t" + std::string(text::kSkinOverlay)},
-      {"missing sound", [](Fixture& f) { f.withSound = false; }, 1, "0\tFix\t" + std::string(text::kSkinSoundLookup)},
-      {"seventeen skins", [](Fixture& f) { StoreU32(f.init, init_layout::kSkinCount, 17); }, 1,
-       "init\t" + std::string(text::kTooManySkins)},
-      {"version 2", [](Fixture& f) { StoreU8(f.init, init_layout::kVersion, 2); }, 1,
-       "init\t" + std::string(text::kUnsupportedVersion)},
-      {"slot table cut short", [](Fixture& f) { f.init.resize(kInitFixedSize + 3); }, 1,
-       "init\t" + std::string(text::kBadInitData)},
-      {"slot id 0", [](Fixture& f) { StoreU32(f.init, init_layout::kSkinIds, 0); }, 1,
-       "init\t" + std::string(text::kBadInitData)},
-      {"no skin entry for the slot", [](Fixture& f) { StoreU32(f.init, init_layout::kSkinIds, 8); }, 1,
-       "init\t" + std::string(text::kBadSkinData)},
-      {"no initialization data", [](Fixture& f) { f.withInit = false; }, 1, "init\t" + std::string(text::kInitFailed)},
+      {"intact", [](Fixture&) {}, 0, "0\tFix\t", std::nullopt},
+      {"digit count 25", [](Fixture& f) { StoreU8(f.record, skin_layout::kDigitCount, 25); }, 1, "0\tFix\t",
+       MessageId::SkinFormat},
+      {"glyph count 37", [](Fixture& f) { StoreU8(f.record, skin_layout::kGlyphCount, 37); }, 1, "0\tFix\t",
+       MessageId::SkinFormat},
+      {"short record", [](Fixture& f) { f.record.resize(4095); }, 1, "0\tFix\t", MessageId::SkinFormat},
+      {"missing display background", [](Fixture& f) { f.pictureIds.pop_back(); }, 1, "0\tFix\t",
+       MessageId::SkinPicture},
+      {"missing overlay", [](Fixture& f) { StoreU32(f.record, skin_layout::kPictureIds + 16, 15); }, 1, "0\tFix\t",
+       MessageId::SkinOverlay},
+      {"missing sound", [](Fixture& f) { f.withSound = false; }, 1, "0\tFix\t", MessageId::SkinSoundLookup},
+      {"seventeen skins", [](Fixture& f) { StoreU32(f.init, init_layout::kSkinCount, 17); }, 1, "init\t",
+       MessageId::TooManySkins},
+      {"version 2", [](Fixture& f) { StoreU8(f.init, init_layout::kVersion, 2); }, 1, "init\t",
+       MessageId::UnsupportedVersion},
+      {"slot table cut short", [](Fixture& f) { f.init.resize(kInitFixedSize + 3); }, 1, "init\t",
+       MessageId::BadInitData},
+      {"slot id 0", [](Fixture& f) { StoreU32(f.init, init_layout::kSkinIds, 0); }, 1, "init\t", MessageId::BadInitData},
+      {"no skin entry for the slot", [](Fixture& f) { StoreU32(f.init, init_layout::kSkinIds, 8); }, 1, "init\t",
+       MessageId::BadSkinData},
+      {"no initialization data", [](Fixture& f) { f.withInit = false; }, 1, "init\t", MessageId::InitFailed},
+  };
+  struct Locale {
+    const char* lang;
+    app::Language language;
   };
   const fs::path path = TempDir() / "fixture.brsc";
-  for (const BrokenCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    Fixture f = GoodFixture();
-    c.breakIt(f);
-    WriteFile(path, BuildFixture(f));
-    const RunResult r = Brsc({"check", path.string()});
-    EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.output, c.line + "\n");
+  for (const Locale locale : {Locale{"ja_JP.UTF-8", app::Language::Japanese}, Locale{"en_US.UTF-8", app::Language::English}}) {
+    for (const BrokenCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " in " + locale.lang);
+      Fixture f = GoodFixture();
+      c.breakIt(f);
+      WriteFile(path, BuildFixture(f));
+      const RunResult r = Brsc({"check", path.string()}, locale.lang);
+      EXPECT_EQ(r.exitCode, c.exitCode);
+      const std::string result = c.message ? app::MessageFor(locale.language, *c.message, "fixture.brsc") : "ok";
+      EXPECT_EQ(r.output, c.prefix + result + "\n");
+    }
   }
 }
 
@@ -332,7 +361,9 @@ TEST(Check, NotAnArchiveFailsStartUp) {
   WriteFile(path, Bytes(5000, 0x41));
   const RunResult r = Brsc({"check", path.string()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.output.find("init\t" + std::string(skin::text::kInitFailed) + "\n"), std::string::npos) << r.output;
+  const std::string line =
+      "init\t" + app::MessageFor(app::Language::Japanese, skin::MessageId::InitFailed, "not-an-archive") + "\n";
+  EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ class NullUi final : public SoundUi {
  public:
   void ErrorBeep() override {}
   void StandardBeep() override {}
-  void ShowError(std::string_view) override {}
+  void ShowError(SoundMessage) override {}
 };
 
 TEST(DebugLogFile, LinesGoBesideTheProgramOrWhereverItIsToldWithCrLf) {

@@ -25,7 +25,9 @@ class FakeUi final : public SoundUi {
   explicit FakeUi(Events& events) : events_(events) {}
   void ErrorBeep() override { events_.push_back("error beep"); }
   void StandardBeep() override { events_.push_back("beep"); }
-  void ShowError(std::string_view text) override { events_.push_back("message " + std::string(text)); }
+  void ShowError(SoundMessage message) override {
+    events_.push_back(message == SoundMessage::PrimingMissing ? "message (1)" : "message (2)");
+  }
 
  private:
   Events& events_;
@@ -291,12 +293,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ResourceStatus::NotFound,
                     true,
                     PrimingResult::ResourceMissing,
-                    {"error beep", "message アプリケーションの初期化に失敗しました。(1)"}},
+                    {"error beep", "message (1)"}},
         PrimingCase{"unloadable",
                     ResourceStatus::NotLoadable,
                     true,
                     PrimingResult::ResourceUnloadable,
-                    {"error beep", "message アプリケーションの初期化に失敗しました。(2)"}}),
+                    {"error beep", "message (2)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonSoundsTest, ThePrimingMessageAppearsDuringARetryToo) {
@@ -306,7 +308,7 @@ TEST_F(ButtonSoundsTest, ThePrimingMessageAppearsDuringARetryToo) {
   sounds_.PlayButtonSound(2, 1, broken.View(), 0, false);
   const Events expected = {"purge",      "wait 100",
                            "purge",      "error beep",
-                           "message アプリケーションの初期化に失敗しました。(1)",
+                           "message (1)",
                            "wait 100",   "purge",
                            "wait 100"};
   EXPECT_EQ(events_, expected);

@@ -16,7 +16,7 @@ class Recorder final : public LogFileWriter, public SoundUi {
   }
   void ErrorBeep() override { ++errorBeeps; }
   void StandardBeep() override { ++beeps; }
-  void ShowError(std::string_view) override { ++messages; }
+  void ShowError(SoundMessage) override { ++messages; }
   std::vector<std::string> files;
   bool ok = true;
   int beeps = 0;

@@ -1,8 +1,12 @@
 #include "tools/brsc/SkinCommands.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
+#include "app/core/Texts.h"
+#include "platform/FileIo.h"
+#include "platform/Locale.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "skin/InitData.h"
 #include "skin/Messages.h"
@@ -14,8 +18,8 @@ namespace {
 
 class CapturedMessages final : public skin::MessageSink {
  public:
-  void ShowMessage(skin::MessageKind, std::string_view text) override { last.assign(text); }
-  std::string last;
+  void ShowMessage(skin::MessageKind, skin::MessageId message) override { last = message; }
+  std::optional<skin::MessageId> last;
 };
 
 }  // namespace
@@ -52,6 +56,9 @@ int PackSkinsCommand(const std::vector<std::string>& args) {
 }
 
 int CheckCommand(const std::string& archivePath) {
+  // The messages read as the program would show them to this user.
+  const app::Language language = app::ChooseLanguage(app::LanguageChoice::Auto, platform::ReadLocaleEnvironment());
+  const std::string archiveName(platform::FileNameOf(archivePath));
   CapturedMessages messages;
   skin::SkinHooks hooks;
   skin::SkinSession skins(messages, hooks);
@@ -60,18 +67,21 @@ int CheckCommand(const std::string& archivePath) {
     std::fprintf(stderr, "brsc: %s: %d %s\n", archivePath.c_str(), start.archive, StatusText(start.archive));
   }
   if (!start.Ok()) {
-    std::printf("init\t%s\n", std::string(skin::InitCheckMessage(start.check)).c_str());
+    std::printf("init\t%s\n", app::MessageFor(language, skin::InitCheckMessage(start.check), archiveName).c_str());
     std::fflush(stdout);
     return 1;
   }
 
   bool allOk = true;
   for (int n = 0; n < skins.Init().skinCount; ++n) {
-    messages.last.clear();
+    messages.last.reset();
     const bool ok = skins.LoadSkin(n);
     // A load that fails without a message could not reopen the archive.
-    const std::string result = ok ? "ok" : !messages.last.empty() ? messages.last : "the archive does not open again";
-    std::printf("%d\t%s\t%s\n", n, skins.Catalogue()[static_cast<std::size_t>(n)].name.c_str(), result.c_str());
+    const std::string result = ok              ? "ok"
+                               : messages.last ? app::MessageFor(language, *messages.last, archiveName)
+                                               : "the archive does not open again";
+    const std::string& name = app::SkinName(language, skins.Catalogue()[static_cast<std::size_t>(n)]);
+    std::printf("%d\t%s\t%s\n", n, name.c_str(), result.c_str());
     allOk = allOk && ok;
   }
   return std::fflush(stdout) == 0 && allOk ? 0 : 1;

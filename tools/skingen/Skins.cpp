@@ -58,6 +58,7 @@ struct SoundSet {
 struct SkinDesign {
   std::string folder;
   std::string name;
+  std::string nameEn;
   int digits, glyphs, zeroKeys, hover, doubleClear;
   int cols, rows, keyW, keyH, gap;
   int shadow, rim, pad, radius, keyRadius;
@@ -475,6 +476,7 @@ std::string Description(const SkinDesign& s, const Layout& l, const std::vector<
     << "; Lines starting with ';' or '#' are comments.\n\n"
     << "[skin]\n"
     << "name = " << s.name << "\n"
+    << "name_en = " << s.nameEn << "\n"
     << "; glyph cells in digits.png, each " << l.cellW << " x " << l.cellH << " pixels\n"
     << "glyphs = " << s.glyphs << "\n"
     << "digits = " << s.digits << "\n"
@@ -567,6 +569,7 @@ SkinDesign Glass() {
   SkinDesign s;
   s.folder = "glass";
   s.name = "グラス";
+  s.nameEn = "Glass";
   s.digits = 12, s.glyphs = 32, s.zeroKeys = 2, s.hover = 1, s.doubleClear = 0;
   s.cols = 4, s.rows = 6, s.keyW = 62, s.keyH = 44, s.gap = 8;
   s.shadow = 8, s.rim = 7, s.pad = 8, s.radius = 26, s.keyRadius = 10;
@@ -609,6 +612,7 @@ SkinDesign Midnight() {
   SkinDesign s;
   s.folder = "midnight";
   s.name = "ミッドナイト";
+  s.nameEn = "Midnight";
   s.digits = 10, s.glyphs = 32, s.zeroKeys = 3, s.hover = 0, s.doubleClear = 1;
   s.cols = 5, s.rows = 5, s.keyW = 46, s.keyH = 38, s.gap = 6;
   s.shadow = 8, s.rim = 6, s.pad = 7, s.radius = 18, s.keyRadius = 7;
@@ -654,6 +658,7 @@ SkinDesign Sakura() {
   SkinDesign s;
   s.folder = "sakura";
   s.name = "サクラ";
+  s.nameEn = "Sakura";
   s.digits = 16, s.glyphs = 36, s.zeroKeys = 2, s.hover = 1, s.doubleClear = 1;
   s.cols = 6, s.rows = 4, s.keyW = 60, s.keyH = 42, s.gap = 7;
   s.shadow = 8, s.rim = 8, s.pad = 8, s.radius = 28, s.keyRadius = 12;

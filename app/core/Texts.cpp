@@ -1,0 +1,168 @@
+#include "app/core/Texts.h"
+
+#include <array>
+#include <atomic>
+
+namespace vistello::app {
+namespace {
+
+struct Entry {
+  TextId id;
+  std::string_view ja;
+  std::string_view en;
+};
+
+// In the order of TextId; the Japanese texts are the program's original ones.
+constexpr std::array<Entry, kTextIdCount> kCatalogue{{
+    {TextId::ErrorCaption, "エラー", "Error"},
+    {TextId::WarningCaption, "警告", "Warning"},
+    {TextId::OkButton, "OK", "OK"},
+    {TextId::InitFailedSurface, "アプリケーションの初期化に失敗しました。(0)",
+     "The application could not be initialized: no memory for the window. (0)"},
+    {TextId::InitFailedPriming1, "アプリケーションの初期化に失敗しました。(1)",
+     "The application could not be initialized: the silent sound is missing. (1)"},
+    {TextId::InitFailedPriming2, "アプリケーションの初期化に失敗しました。(2)",
+     "The application could not be initialized: the silent sound cannot be loaded. (2)"},
+    {TextId::InitFailedNoData, "アプリケーションの初期化に失敗しました。(3)",
+     "The application could not be initialized: neither the program nor %1 beside it holds usable skin data. (3)"},
+    {TextId::TooManySkins, "異常な初期化データです。", "The initialization data is invalid: it lists more than 16 skins."},
+    {TextId::UnsupportedVersion, "未対応バージョンの初期化データが渡されました。",
+     "The initialization data is of a version this program does not support."},
+    {TextId::BadInitData, "初期化データ異常です。", "The initialization data is damaged."},
+    {TextId::BadSkinData, "スキンデータ異常です。", "The skin data is damaged."},
+    {TextId::AlreadyRunning, "電卓は別プロセスで現在実行中です。", "The calculator is already running in another process."},
+    {TextId::SkinLoad, "スキンの読み込みに失敗しました。(Err:-1)", "The skin could not be loaded. (Err:-1)"},
+    {TextId::SkinFormat, "未対応形式のスキンか、スキンデータが壊れています。(Err:-2)",
+     "The skin has an unsupported format, or its data is damaged. (Err:-2)"},
+    {TextId::SkinPicture, "必須画像の読み込みに失敗しました。(Err:-3)", "A required picture could not be loaded. (Err:-3)"},
+    {TextId::SkinOverlay, "画像の読み込みに失敗しました。(Err:-4)", "A picture could not be loaded. (Err:-4)"},
+    {TextId::SkinSoundRead, "音声の読み込みに失敗しました。(Err:-5)", "A sound could not be loaded. (Err:-5)"},
+    {TextId::SkinSoundLookup, "音声の読み込みに失敗しました。(Err:-6)", "A sound could not be loaded. (Err:-6)"},
+    {TextId::SkinSoundMemory, "音声格納領域の確保に失敗しました。(Err:-7)",
+     "No memory could be set aside for the sounds. (Err:-7)"},
+    {TextId::AboutFailed, "バージョン情報ダイアログの構築に失敗しました。", "The About dialog could not be built."},
+    {TextId::AboutCaption, "バージョン情報", "About Vistello"},
+    {TextId::JournalCaption, "Journal", "Journal"},
+    {TextId::MenuAbout, "バージョン情報...(&A)", "&About Vistello..."},
+    {TextId::MenuSkin, "スキン(&S)", "&Skin"},
+    {TextId::MenuSettings, "設定(&O)", "Se&ttings"},
+    {TextId::MenuSoundMute, "音声ミュート(&M)", "&Mute Sounds"},
+    {TextId::MenuClearOnRun, "起動時にクリアー(&S)", "&Clear at Start"},
+    {TextId::MenuCopyInternal, "コピー時に内部表現でコピー(&C)", "Copy the &Internal Form"},
+    {TextId::MenuAlwaysOnTop, "常に最前面に表示(&F)", "Always in &Front"},
+    {TextId::MenuLanguage, "言語(&L)", "&Language"},
+    {TextId::MenuLanguageAuto, "自動(&A)", "&Automatic"},
+    {TextId::MenuLanguageJapanese, "日本語(&J)", "&Japanese"},
+    {TextId::MenuLanguageEnglish, "English(&E)", "&English"},
+    {TextId::MenuCopy, "値をコピー(&C)", "&Copy Value"},
+    {TextId::MenuPaste, "値を貼り付け(&V)", "&Paste Value"},
+    {TextId::MenuJournal, "ジャーナル(&J)", "&Journal"},
+    {TextId::MenuQuit, "終了(&X)", "&Quit"},
+    {TextId::DisplayName, "表示", "Display"},
+    {TextId::ButtonPoint, "小数点", "Decimal point"},
+    {TextId::ButtonAdd, "足す", "Plus"},
+    {TextId::ButtonSubtract, "引く", "Minus"},
+    {TextId::ButtonMultiply, "掛ける", "Times"},
+    {TextId::ButtonDivide, "割る", "Divided by"},
+    {TextId::ButtonEquals, "イコール", "Equals"},
+    {TextId::ButtonAllClear, "オールクリア", "All clear"},
+    {TextId::ButtonClear, "クリア", "Clear"},
+    {TextId::ButtonSquareRoot, "平方根", "Square root"},
+    {TextId::ButtonSignChange, "符号反転", "Change sign"},
+    {TextId::ButtonPercent, "パーセント", "Percent"},
+    {TextId::ButtonNumbered, "ボタン %1", "Button %1"},
+    // The standard error lines are read in logs and bug reports: one wording for everyone.
+    {TextId::StartUpFailedLine, "vistello: start-up failed: %1", "vistello: start-up failed: %1"},
+    {TextId::ReportNoArchive, "no archive: %1: %2; %3: %4", "no archive: %1: %2; %3: %4"},
+    {TextId::ReportRunning, "another instance is running", "another instance is running"},
+    {TextId::ReportNoSurface, "the composition surface could not be made", "the composition surface could not be made"},
+}};
+
+constexpr bool InOrder() {
+  for (int i = 0; i < kTextIdCount; ++i) {
+    if (static_cast<int>(kCatalogue[static_cast<std::size_t>(i)].id) != i) return false;
+  }
+  return true;
+}
+static_assert(InOrder(), "the catalogue's entries follow TextId");
+
+std::atomic<Language> g_language{Language::Japanese};
+
+constexpr std::string_view kAccessKeys = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+}  // namespace
+
+std::string_view Text(Language language, TextId id) {
+  const int i = static_cast<int>(id);
+  if (i < 0 || i >= kTextIdCount) return {};
+  const Entry& e = kCatalogue[static_cast<std::size_t>(i)];
+  return language == Language::English ? e.en : e.ja;
+}
+
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char next = text[i + 1];
+    if (next == '%') {
+      out += '%';
+      ++i;
+    } else if (next >= '1' && next <= '9' && static_cast<std::size_t>(next - '1') < values.size()) {
+      out += *(values.begin() + (next - '1'));
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+Language CurrentLanguage() { return g_language.load(std::memory_order_relaxed); }
+void SetCurrentLanguage(Language language) { g_language.store(language, std::memory_order_relaxed); }
+std::string_view Tr(TextId id) { return Text(CurrentLanguage(), id); }
+
+TextId MessageText(skin::MessageId message) {
+  switch (message) {
+    case skin::MessageId::InitFailed: return TextId::InitFailedNoData;
+    case skin::MessageId::TooManySkins: return TextId::TooManySkins;
+    case skin::MessageId::UnsupportedVersion: return TextId::UnsupportedVersion;
+    case skin::MessageId::BadInitData: return TextId::BadInitData;
+    case skin::MessageId::BadSkinData: return TextId::BadSkinData;
+    case skin::MessageId::AlreadyRunning: return TextId::AlreadyRunning;
+    case skin::MessageId::SkinLoad: return TextId::SkinLoad;
+    case skin::MessageId::SkinFormat: return TextId::SkinFormat;
+    case skin::MessageId::SkinPicture: return TextId::SkinPicture;
+    case skin::MessageId::SkinOverlay: return TextId::SkinOverlay;
+    case skin::MessageId::SkinSoundRead: return TextId::SkinSoundRead;
+    case skin::MessageId::SkinSoundLookup: return TextId::SkinSoundLookup;
+    case skin::MessageId::SkinSoundMemory: return TextId::SkinSoundMemory;
+  }
+  return TextId::SkinLoad;
+}
+
+TextId SoundMessageText(sound::SoundMessage message) {
+  return message == sound::SoundMessage::PrimingMissing ? TextId::InitFailedPriming1 : TextId::InitFailedPriming2;
+}
+
+std::string MessageFor(Language language, skin::MessageId message, std::string_view archiveName) {
+  return Fill(Text(language, MessageText(message)), {archiveName});
+}
+
+const std::string& SkinName(Language language, const skin::CatalogueItem& item) {
+  return language == Language::English && !item.nameEn.empty() ? item.nameEn : item.name;
+}
+
+std::string SkinCaption(Language language, const skin::CatalogueItem& item, int slot) {
+  if (language == Language::Japanese) return skin::MenuCaption(item.name, slot);
+  std::string caption = "&";
+  if (slot >= 0 && static_cast<std::size_t>(slot) < kAccessKeys.size()) caption += kAccessKeys[static_cast<std::size_t>(slot)];
+  const std::string& name = SkinName(language, item);
+  if (!name.empty()) caption += ' ' + name;
+  return caption;
+}
+
+}  // namespace vistello::app
