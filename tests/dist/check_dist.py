@@ -166,9 +166,11 @@ def deb(args):
         return run(["dpkg-deb", "-f", package, name]).strip()
 
     expect(field("Package") == "vistello", f"Package: {field('Package')}")
-    expect(field("Recommends") == "fonts-ipafont-gothic", f"Recommends: {field('Recommends')}")
-    depends = {d.strip().split(" ", 1)[0] for d in field("Depends").split(",") if d.strip()}
+    groups = [[a.strip().split(" ", 1)[0] for a in d.split("|")] for d in field("Depends").split(",") if d.strip()]
+    depends = {g[0] for g in groups}
     expect({"libqt6widgets6", "libc6"} <= depends, f"Depends: {field('Depends')}")
+    # Japanese glyphs, from any of the usual fonts.
+    expect(["fonts-ipafont-gothic", "fonts-noto-cjk", "fonts-vlgothic"] in groups, f"Depends: {field('Depends')}")
 
     # The unpacked tree: the same checks as an install, and every library the
     # programs link comes from a package the Depends line names.
