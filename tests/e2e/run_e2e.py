@@ -659,6 +659,63 @@ def check_about(s, args, program, window, g):
 
 
 
+# ---- the interface's language ----
+
+def save_menus(s, program, main, path):
+    """Writes a PNG of the program's open menus (every window but `main`) to `path`; their bounds."""
+    boxes = [s.geometry(w) for w in program.windows() if w != main]
+    x0, y0 = min(b.x for b in boxes), min(b.y for b in boxes)
+    x1, y1 = max(b.x + b.width for b in boxes), max(b.y + b.height for b in boxes)
+    s.run(["import", "-window", "root", "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", path])
+    return x0, y0, x1 - x0, y1 - y0
+
+
+def languages(s, args):
+    """The interface speaks the locale's language: under ja_JP.UTF-8 Japanese as ever, under en_US.UTF-8
+    English: the error box of a start without an archive (naming the archive file), the menus (saved as
+    menu-LANG.png in the work folder, with the settings submenu open), the about dialog and the journal."""
+    cases = [("ja_JP.UTF-8", "エラー", NO_ARCHIVE, "バージョン情報", "o", "設定"),
+             ("en_US.UTF-8", "Error", "DOVEDORA.brsc", "About Vistello", "t", "Settings")]
+    for lang, error_title, error_text, about_title, settings_key, settings_name in cases:
+        for variable in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+            s.env.pop(variable, None)
+        s.env["LANG"] = lang
+        program = s.start(s.install(args.program, args.fixture, "none"))
+        boxes = wait_for(f"the message box {error_title}", lambda: s.find_named(error_title, program.pid), LONG)
+        expect(f"message error: " in program.trace() and error_text in program.trace(),
+               f"the {lang} message does not say {error_text}")
+        s.key("Return", window=boxes[0])
+        rc = program.wait_exit(LONG)
+        expect(rc == 1, f"the failed start-up ended with {rc}")
+
+        program, window, g = start_shipped(s, args)
+        s.click(g.x + 30, g.y + 30, 3)
+        wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+        time.sleep(0.3)
+        s.key(settings_key)
+        wait_for(f"the {settings_name} submenu", lambda: len(program.windows()) >= 3)
+        time.sleep(0.3)
+        x, y, w, h = save_menus(s, program, window, os.path.join(args.work, f"menu-{lang}.png"))
+        expect(ink(s.screenshot(x, y, w, h), 0, 0, w, h) > 100, f"the {lang} menus show no text")
+        s.key("Escape")
+        s.key("Escape")
+        wait_for("the menus to close", lambda: len(program.windows()) == 1)
+
+        s.click(g.x + 30, g.y + 30, 3)
+        wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+        time.sleep(0.3)
+        s.key("a")
+        box = wait_for(f"the about dialog {about_title}", lambda: s.find_named(about_title, program.pid))[0]
+        s.key("Return", window=box)
+        wait_for("the about dialog to close", lambda: not s.find_named(about_title, program.pid))
+        open_journal(s, program)
+        s.key("ctrl+j", window=window)
+        wait_for("the journal to close", lambda: not s.find_named("Journal", program.pid))
+        quit_with_ctrl_q(s, program, window)
+        general = dict(read_settings(os.path.join(s.tmp, "app", "Vistello.ini")).get("General", []))
+        expect(general.get("Language") == "auto", f"Language={general.get('Language')}")
+
+
 # ---- sound ----
 
 ALSA_NULL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sound", "alsa-null.conf")
@@ -708,7 +765,7 @@ def sounds(s, args):
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
-                                     about, sounds]}
+                                     about, sounds, languages]}
 
 
 def main():
