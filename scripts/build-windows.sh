@@ -14,6 +14,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-posix)
+# The tests under Wine compile ja_JP.UTF-8 and en_US.UTF-8 from these sources.
+[ -f /usr/share/i18n/locales/ja_JP ] || need+=(locales)
 if ! command -v wine >/dev/null || ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'ok installed'; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then $SUDO dpkg --add-architecture i386; fi
   need+=(wine wine32:i386)

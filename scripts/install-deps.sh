@@ -12,10 +12,12 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick openbox
   desktop-file-utils appstream dpkg-dev file
+  locales
 )
 # The Windows cross build's packages (g++-mingw-w64-i686-posix, wine,
 # wine32:i386 after adding the i386 architecture) are installed by
-# scripts/build-windows.sh.
+# scripts/build-windows.sh. locales: the sources from which the tests under
+# Wine compile the Japanese and English locales they run in.
 
 missing=()
 for p in "${packages[@]}"; do

@@ -27,9 +27,35 @@ from run_e2e import (ALREADY_RUNNING, ALSA_NULL, LONG, NO_ARCHIVE, SKINS, centre
 WINE_START = 120.0  # a first start in a new prefix builds it
 
 
+def wine_locales(work):
+    """A folder of compiled ja_JP.UTF-8 and en_US.UTF-8 locales for LOCPATH, made once: Wine takes the
+    user's UI language from the locale, and only from one the C library can load."""
+    folder = os.path.join(os.path.abspath(work), "locales")
+    if not os.path.isdir(folder):
+        making = folder + f".{os.getpid()}"
+        os.makedirs(making, exist_ok=True)
+        for name, source in (("ja_JP.UTF-8", "ja_JP"), ("en_US.UTF-8", "en_US")):
+            subprocess.run(["localedef", "-i", source, "-f", "UTF-8", os.path.join(making, name)], check=True,
+                           timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.replace(making, folder)
+    return folder
+
+
+def use_language(s, lang):
+    """The Unix locale Wine reads for the next programs."""
+    for variable in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+        s.env.pop(variable, None)
+    s.env["LANG"] = lang
+
+
 class WineSession(Session):
     """A session whose programs are Vistello.exe under Wine, so that the native
-    scenarios run unchanged."""
+    scenarios run unchanged: with a Japanese user interface, as they expect."""
+
+    def __init__(self, work, locales, **kwargs):
+        super().__init__(work, **kwargs)
+        self.env["LOCPATH"] = locales
+        use_language(self, "ja_JP.UTF-8")
 
     def install(self, program, fixture, archive="appended", single_instance=False, fixture_args=()):
         folder = os.path.join(self.tmp, "app")
@@ -281,11 +307,42 @@ def sounds_null_device(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+def languages(s, args):
+    """Japanese where the user's UI language is Japanese (LANG=ja_JP.UTF-8), English elsewhere
+    (LANG=en_US.UTF-8): the error box of a start without an archive, the menus (saved as
+    wine-menu-LANG.png in the work folder), the about dialog and the journal."""
+    cases = [("ja_JP.UTF-8", "エラー", "バージョン情報"), ("en_US.UTF-8", "Error", "About Vistello")]
+    for lang, error_title, about_title in cases:
+        end_wine(s.env)  # a running Wine keeps the language it started with
+        use_language(s, lang)
+        folder = os.path.join(s.tmp, lang)
+        os.makedirs(folder)
+        shutil.copyfile(args.bare, os.path.join(folder, "Vistello.exe"))
+        program = s.start(os.path.join(folder, "Vistello.exe"))
+        boxes = wait_for(f"the message box {error_title}", lambda: s.find_named(error_title, program.pid), WINE_START)
+        s.key("Return", window=boxes[0])
+        expect(program.wait_exit(LONG) == 1, "the failed start-up did not end with 1")
+
+        shutil.copyfile(args.program, os.path.join(folder, "Vistello.exe"))
+        program, window = start_exe(s, args, folder)
+        g = s.wait_geometry(window, (None, None, *default_skins(args.skins)[0][1]))
+        s.click(g.x + 30, g.y + 30, 3)
+        wait_for("the popup menu", lambda: len(program.windows()) >= 2)
+        time.sleep(0.5)
+        x, y, w, h = run_e2e.save_menus(s, program, window, os.path.join(args.work, f"wine-menu-{lang}.png"))
+        expect(ink(s.screenshot(x, y, w, h), 0, 0, w, h) > 100, f"the {lang} menu shows no text")
+        s.key("a")
+        box = wait_for(f"the about dialog {about_title}", lambda: s.find_named(about_title, program.pid), LONG)[0]
+        s.key("Return", window=box)
+        wait_for("the about dialog to close", lambda: not s.find_named(about_title, program.pid))
+        quit_with_ctrl_q(s, program, window)
+
+
 # The native scenarios that hold for Vistello.exe as they stand.
 NATIVE = [run_e2e.layered_pixels, run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
           run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal]
 SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region,
-                                     sounds_no_device, sounds_null_device]
+                                     sounds_no_device, sounds_null_device, languages]
              + [native_scenario(f) for f in NATIVE]}
 
 
@@ -318,7 +375,7 @@ def main():
     session = None
     try:
         os.environ.update(WINEPREFIX=wine["WINEPREFIX"], WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        session = WineSession(args.work, composite=args.scenario == "layered_pixels", wm=True)
+        session = WineSession(args.work, wine_locales(args.work), composite=args.scenario == "layered_pixels", wm=True)
         SCENARIOS[args.scenario](session, args)
         session.ok = True
         print(f"{args.scenario} (wine, openbox): ok")
