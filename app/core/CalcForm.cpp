@@ -574,7 +574,7 @@ void TCalcForm::Skin0Click(int slot) {
     // The failed load took the old skin with it: bring that one back.
     if (previous < 0 || !LoadSkinSlot(previous)) ShowPlainFace();
   }
-  calc_.BuildDisplay();
+  calc_.FitDisplay();
   Compose(ClientRect());
 }
 

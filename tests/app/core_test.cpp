@@ -359,6 +359,19 @@ TEST_F(CoreTest, WithoutHoverMovesChangeNothing) {
   EXPECT_TRUE(port_.presented.empty());
 }
 
+// A number wider than the new skin's display is shown as a result of that
+// skin would be, never cut.
+TEST_F(CoreTest, ASkinSwitchRefitsTheNumber) {
+  TCalcForm& core = Start();
+  CalculatorState& s = core.Calc().State();
+  s.inputLetter = "1234567890";  // an entry of a ten-digit skin; the fixture's have eight
+  s.inputCount = 10;
+  core.Skin0Click(1);
+  EXPECT_EQ(s.inputLetter, "12.345679");  // scaled by 10^-8, eight digits
+  EXPECT_TRUE(s.overflowRoundFlag);
+  EXPECT_EQ(core.Calc().CopyText(), "1234567890");
+}
+
 TEST_F(CoreTest, TheSkinMenuSwitchesSkins) {
   TCalcForm& core = Start();
   core.Skin0Click(1);
