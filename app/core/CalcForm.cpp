@@ -554,6 +554,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::SoundMute: SndMuteMIClick(); break;
     case Command::ClearOnRun: ClearOnRunMIClick(); break;
     case Command::Copy: CopyPPClick(); break;
+    case Command::Paste: PastePPClick(); break;
     case Command::Journal: journalMIClick(); break;
     case Command::Quit: QuitPPClick(); break;
     case Command::CopyInternal:
@@ -589,6 +590,9 @@ void TCalcForm::ClearOnRunMIClick() {
 }
 
 void TCalcForm::CopyPPClick() { port_.SetClipboardText(calc_.CopyText()); }
+
+// The clipboard's number as if typed; the engine refuses anything else with a beep.
+void TCalcForm::PastePPClick() { calc_.Paste(port_.ClipboardText()); }
 
 void TCalcForm::journalMIClick() {
   if (journalOpen_) {

@@ -175,6 +175,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void SndMuteMIClick();
   void ClearOnRunMIClick();
   void CopyPPClick();
+  void PastePPClick();
   void journalMIClick();
   void AboutMIClick();
   void QuitPPClick();

@@ -20,6 +20,7 @@ enum class Command {
   CopyInternal,  // never visible
   AlwaysOnTop,   // never visible
   Copy,
+  Paste,
   Journal,
   Quit,
 };

@@ -389,6 +389,23 @@ void CalcWindow::SetClipboardText(std::string_view text) {
   CloseClipboard();
 }
 
+std::string CalcWindow::ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(hwnd_)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      // The text ends at its zero, but never past the memory the clipboard holds.
+      const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
+      std::size_t length = 0;
+      while (length < capacity && wide[length] != L'\0') ++length;
+      text = Narrow(std::wstring_view(wide, length));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 void CalcWindow::PopupMenu(MenuId id, Point screen) {
   const MenuItem& model = id == MenuId::Debug ? core_->Menus().debug : core_->Menus().main;
   HMENU menu = CreatePopupMenu();

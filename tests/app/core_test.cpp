@@ -109,7 +109,7 @@ TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
   const app::MenuModel& m = core.Menus();
   std::vector<std::string> names;
   for (const app::MenuItem& item : m.main.items) names.push_back(item.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"AboutMI", "N6", "SkinSelMI", "N2", "N3", "CopyPP", "journalMI", "N1",
+  EXPECT_EQ(names, (std::vector<std::string>{"AboutMI", "N6", "SkinSelMI", "N2", "N3", "CopyPP", "PastePP", "journalMI", "N1",
                                              "QuitPP"}));
   struct Want {
     const char* name;
@@ -123,6 +123,7 @@ TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
            {"SkinSelMI", "スキン(&S)", 0, true, false},
            {"N2", "設定(&O)", 0, true, false},
            {"CopyPP", "値をコピー(&C)", 'C', true, false},
+           {"PastePP", "値を貼り付け(&V)", 'V', true, false},
            {"journalMI", "ジャーナル(&J)", 'J', true, false},  // the fixture has the journal
            {"QuitPP", "終了(&X)", 'Q', true, false},
            {"SndMuteMI", "音声ミュート(&M)", 0, true, false},
@@ -357,6 +358,35 @@ TEST_F(CoreTest, WithoutHoverMovesChangeNothing) {
   Move(kNoButton, kHeldNone);
   EXPECT_EQ(State(1), 0);
   EXPECT_TRUE(port_.presented.empty());
+}
+
+// Ctrl+V and the menu item paste the clipboard's number as an entry; other
+// text only beeps.
+TEST_F(CoreTest, PasteTakesTheClipboardsNumber) {
+  TCalcForm& core = Start();
+  struct Case {
+    const char* clipboard;
+    const char* shows;
+    int beeps;
+  };
+  for (const Case& c : std::initializer_list<Case>{{" -12,345.5 ", "-12345.5", 0},
+                                                   {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93", "123", 0},
+                                                   {"abc", "123", 1},
+                                                   {"", "123", 1},
+                                                   {"123456789", "123", 1}}) {  // nine digits on an eight-digit display
+    port_.clipboard = c.clipboard;
+    const int beeps = port_.standardBeeps;
+    Key('V', 0x16, kCtrl);
+    EXPECT_EQ(core.Calc().State().inputLetter, c.shows) << c.clipboard;
+    EXPECT_EQ(port_.standardBeeps - beeps, c.beeps) << c.clipboard;
+  }
+  // An operator takes the pasted number.
+  port_.clipboard = "41";
+  core.RunCommand(*core.Menus().Find("PastePP"));
+  Key(app::kVkOther, '+', app::kShift);
+  Key('1', '1');
+  Key(app::kVkReturn, '\r');
+  EXPECT_EQ(core.Calc().CopyText(), "42");
 }
 
 // A number wider than the new skin's display is shown as a result of that
