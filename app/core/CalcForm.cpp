@@ -634,6 +634,11 @@ std::string TCalcForm::ButtonName(int code) const {
     case kCodeSquareRoot: return "平方根";
     case kCodeSignChange: return "符号反転";
     case kCodePercent: return "パーセント";
+    case kCodeMemoryClear: return "メモリークリア";
+    case kCodeMemoryRecall: return "メモリー呼び出し";
+    case kCodeMemoryAdd: return "メモリー加算";
+    case kCodeMemorySubtract: return "メモリー減算";
+    case kCodeBackspace: return "一文字削除";
     case kCodeZeros: return std::string(static_cast<std::size_t>(std::clamp(skinParams_.zeroKeyCount, 1, 9)), '0');
     default: return "ボタン " + std::to_string(code);
   }
@@ -658,6 +663,7 @@ std::string TCalcForm::ShownNumber() const {
     if (s.fpFlag && s.fpClmn == l) text += '.';
   }
   if (s.errorFlag) text += " E";
+  if (skins_.Loader().Geometry().memoryCell && s.memVal[0] != 0) text += " M";  // as the indicator reads
   return text;
 }
 

@@ -623,6 +623,8 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
                                                    {kCodeSquareRoot, "平方根"},
                                                    {kCodeSignChange, "符号反転"},
                                                    {kCodePercent, "パーセント"},
+                                                   {kCodeMemoryAdd, "メモリー加算"},
+                                                   {kCodeBackspace, "一文字削除"},
                                                    {kCodeZeros, "00"},
                                                    {kCodeHexA, "ボタン 10"},
                                                    {kCodeSpare47, "ボタン 47"}}) {
@@ -636,6 +638,11 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
   core.ClickButton(kCodeAdd);
   core.ClickButton(kCodeDigit1);
   core.ClickButton(kCodeEquals);
+  EXPECT_EQ(core.ShownNumber(), "12");
+  // The memory indicator reads with the number, on a skin that shows one.
+  core.Calc().State().memVal[0] = 3;
+  EXPECT_EQ(core.ShownNumber(), "12 M");
+  core.Skin0Click(1);
   EXPECT_EQ(core.ShownNumber(), "12");
 }
 
