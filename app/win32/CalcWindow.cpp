@@ -18,6 +18,7 @@
 namespace vistello::app {
 namespace {
 
+using platform::win32::Narrow;
 using platform::win32::Widen;
 
 constexpr wchar_t kClassName[] = L"VistelloCalcForm";
