@@ -22,12 +22,17 @@ std::string ButtonName(int code, int zeroKeyCount) {
     case kCodeSquareRoot: return "平方根";
     case kCodeSignChange: return "符号反転";
     case kCodePercent: return "パーセント";
+    case kCodeMemoryClear: return "メモリークリア";
+    case kCodeMemoryRecall: return "メモリー呼び出し";
+    case kCodeMemoryAdd: return "メモリー加算";
+    case kCodeMemorySubtract: return "メモリー減算";
+    case kCodeBackspace: return "一文字削除";
     case kCodeZeros: return std::string(static_cast<std::size_t>(std::clamp(zeroKeyCount, 1, 9)), '0');
     default: return "ボタン " + std::to_string(code);
   }
 }
 
-std::string ShownNumber(const CalculatorState& s, int digits) {
+std::string ShownNumber(const CalculatorState& s, int digits, bool memoryLit) {
   std::string text;
   if (s.minus) text += '-';
   const int shown = std::clamp(digits, 0, static_cast<int>(s.cells.size()));
@@ -45,6 +50,7 @@ std::string ShownNumber(const CalculatorState& s, int digits) {
     if (s.fpFlag && s.fpClmn == l) text += '.';
   }
   if (s.errorFlag) text += " E";
+  if (memoryLit) text += " M";
   return text;
 }
 

@@ -11,8 +11,8 @@ namespace vistello::app {
 // for the codes without a name; the zeros key says as many zeros as it enters.
 std::string ButtonName(int code, int zeroKeyCount);
 
-// The number the display shows as text: sign, digits, point, exponent mark
-// and " E" when the error indicator is lit.
-std::string ShownNumber(const CalculatorState& state, int digits);
+// The number the display shows as text: sign, digits, point, exponent mark,
+// " E" when the error indicator is lit and " M" when the memory indicator is.
+std::string ShownNumber(const CalculatorState& state, int digits, bool memoryLit = false);
 
 }  // namespace vistello::app

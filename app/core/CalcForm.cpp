@@ -413,6 +413,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::SoundMute: SndMuteMIClick(); break;
     case Command::ClearOnRun: ClearOnRunMIClick(); break;
     case Command::Copy: CopyPPClick(); break;
+    case Command::Paste: PastePPClick(); break;
     case Command::Journal: journalMIClick(); break;
     case Command::Quit: QuitPPClick(); break;
     case Command::CopyInternal:
@@ -433,7 +434,7 @@ void TCalcForm::Skin0Click(int slot) {
     // The failed load took the old skin with it: bring that one back.
     if (previous < 0 || !LoadSkinSlot(previous)) ShowPlainFace();
   }
-  calc_.BuildDisplay();
+  calc_.FitDisplay();
   Compose(ClientRect());
 }
 
@@ -448,6 +449,9 @@ void TCalcForm::ClearOnRunMIClick() {
 }
 
 void TCalcForm::CopyPPClick() { port_.SetClipboardText(calc_.CopyText()); }
+
+// The clipboard's number as if typed; the engine refuses anything else with a beep.
+void TCalcForm::PastePPClick() { calc_.Paste(port_.ClipboardText()); }
 
 void TCalcForm::journalMIClick() {
   if (journalOpen_) {
@@ -477,7 +481,11 @@ void TCalcForm::AboutMIClick() {
 
 std::string TCalcForm::ButtonName(int code) const { return app::ButtonName(code, skinParams_.zeroKeyCount); }
 
-std::string TCalcForm::ShownNumber() const { return app::ShownNumber(calc_.State(), calc_.Digits()); }
+std::string TCalcForm::ShownNumber() const {
+  // The indicator counts where the skin shows one.
+  const bool memoryLit = skins_.Loader().Geometry().memoryCell && calc_.State().memVal[0] != 0;
+  return app::ShownNumber(calc_.State(), calc_.Digits(), memoryLit);
+}
 
 void TCalcForm::ClickButton(int code) {
   if (code < 0 || code >= kButtonCount || !skins_.Loader().Buttons()[static_cast<std::size_t>(code)].present) return;

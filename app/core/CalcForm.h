@@ -155,6 +155,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void SndMuteMIClick();
   void ClearOnRunMIClick();
   void CopyPPClick();
+  void PastePPClick();
   void AboutMIClick();
   void QuitPPClick();
   void RefreshOptionMarks();

@@ -100,6 +100,7 @@ MenuModel MenuModel::Create() {
                                    }),
                            Separator("N3"),
                            Item("CopyPP", "値をコピー(&C)", Command::Copy, 'C'),
+                           Item("PastePP", "値を貼り付け(&V)", Command::Paste, 'V'),
                            Hidden(Check(Item("journalMI", "ジャーナル(&J)", Command::Journal, 'J'))),
                            Separator("N1"),
                            Item("QuitPP", "終了(&X)", Command::Quit, 'Q'),

@@ -21,6 +21,7 @@ enum class Command {
   CopyInternal,  // never visible
   AlwaysOnTop,   // never visible
   Copy,
+  Paste,
   Journal,
   Quit,
 };

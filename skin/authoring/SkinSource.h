@@ -50,6 +50,7 @@ struct SkinSource {
   int displayX = 0, displayY = 0;
   int areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0;
   std::array<CellPosition, kCellRects> cells{};
+  bool memoryCell = false;  // `memory` given: cells[kCellMemory] places the memory indicator
   std::vector<ButtonSource> buttons;  // in code order
   int recordMode = 3, pictureMode = 2, soundMode = 1;  // encryption modes of its entries
 };

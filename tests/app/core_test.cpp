@@ -113,7 +113,7 @@ TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
   const app::MenuModel& m = core.Menus();
   std::vector<std::string> names;
   for (const app::MenuItem& item : m.main.items) names.push_back(item.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"AboutMI", "N6", "SkinSelMI", "N2", "N3", "CopyPP", "journalMI", "N1",
+  EXPECT_EQ(names, (std::vector<std::string>{"AboutMI", "N6", "SkinSelMI", "N2", "N3", "CopyPP", "PastePP", "journalMI", "N1",
                                              "QuitPP"}));
   struct Want {
     const char* name;
@@ -127,6 +127,7 @@ TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
            {"SkinSelMI", "スキン(&S)", 0, true, false},
            {"N2", "設定(&O)", 0, true, false},
            {"CopyPP", "値をコピー(&C)", 'C', true, false},
+           {"PastePP", "値を貼り付け(&V)", 'V', true, false},
            {"journalMI", "ジャーナル(&J)", 'J', true, false},  // the fixture has the journal
            {"QuitPP", "終了(&X)", 'Q', true, false},
            {"SndMuteMI", "音声ミュート(&M)", 0, true, false},
@@ -359,6 +360,48 @@ TEST_F(CoreTest, WithoutHoverMovesChangeNothing) {
   EXPECT_TRUE(port_.presented.empty());
 }
 
+// Ctrl+V and the menu item paste the clipboard's number as an entry; other
+// text only beeps.
+TEST_F(CoreTest, PasteTakesTheClipboardsNumber) {
+  TCalcForm& core = Start();
+  struct Case {
+    const char* clipboard;
+    const char* shows;
+    int beeps;
+  };
+  for (const Case& c : std::initializer_list<Case>{{" -12,345.5 ", "-12345.5", 0},
+                                                   {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93", "123", 0},
+                                                   {"abc", "123", 1},
+                                                   {"", "123", 1},
+                                                   {"123456789", "123", 1}}) {  // nine digits on an eight-digit display
+    port_.clipboard = c.clipboard;
+    const int beeps = port_.standardBeeps;
+    Key('V', 0x16, kCtrl);
+    EXPECT_EQ(core.Calc().State().inputLetter, c.shows) << c.clipboard;
+    EXPECT_EQ(port_.standardBeeps - beeps, c.beeps) << c.clipboard;
+  }
+  // An operator takes the pasted number.
+  port_.clipboard = "41";
+  core.RunCommand(*core.Menus().Find("PastePP"));
+  Key(app::kVkOther, '+', app::kShift);
+  Key('1', '1');
+  Key(app::kVkReturn, '\r');
+  EXPECT_EQ(core.Calc().CopyText(), "42");
+}
+
+// A number wider than the new skin's display is shown as a result of that
+// skin would be, never cut.
+TEST_F(CoreTest, ASkinSwitchRefitsTheNumber) {
+  TCalcForm& core = Start();
+  CalculatorState& s = core.Calc().State();
+  s.inputLetter = "1234567890";  // an entry of a ten-digit skin; the fixture's have eight
+  s.inputCount = 10;
+  core.Skin0Click(1);
+  EXPECT_EQ(s.inputLetter, "12.345679");  // scaled by 10^-8, eight digits
+  EXPECT_TRUE(s.overflowRoundFlag);
+  EXPECT_EQ(core.Calc().CopyText(), "1234567890");
+}
+
 TEST_F(CoreTest, TheSkinMenuSwitchesSkins) {
   TCalcForm& core = Start();
   core.RunCommand(core.Menus().SkinItem(1));
@@ -537,6 +580,8 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
                                                    {kCodeSquareRoot, "平方根"},
                                                    {kCodeSignChange, "符号反転"},
                                                    {kCodePercent, "パーセント"},
+                                                   {kCodeMemoryAdd, "メモリー加算"},
+                                                   {kCodeBackspace, "一文字削除"},
                                                    {kCodeZeros, "00"},
                                                    {kCodeHexA, "ボタン 10"},
                                                    {kCodeSpare47, "ボタン 47"}}) {
@@ -550,6 +595,11 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
   core.ClickButton(kCodeAdd);
   core.ClickButton(kCodeDigit1);
   core.ClickButton(kCodeEquals);
+  EXPECT_EQ(core.ShownNumber(), "12");
+  // The memory indicator reads with the number, on a skin that shows one.
+  core.Calc().State().memVal[0] = 3;
+  EXPECT_EQ(core.ShownNumber(), "12 M");
+  core.Skin0Click(1);
   EXPECT_EQ(core.ShownNumber(), "12");
 }
 

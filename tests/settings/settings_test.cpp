@@ -599,8 +599,10 @@ TEST_P(RestoreTest, KeepsOrClears) {
     EXPECT_EQ(s.inputLetter, "0");
     EXPECT_EQ(s.inputSymbol, kSymNone);
     EXPECT_TRUE(calc.GetJournal().Lines().empty());
-    for (Extended m : s.memVal) EXPECT_TRUE(SameValue(m, 0));
   }
+  // Clearing never empties the memory registers; only MC does.
+  EXPECT_TRUE(SameValue(s.memVal[3], 1));
+  EXPECT_TRUE(SameValue(s.memVal[7], 0.1L));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RestoreTest,

@@ -22,7 +22,7 @@ from xsession import Failure, Session  # noqa: E402
 import time  # noqa: E402
 import run_e2e  # noqa: E402
 from run_e2e import (ALREADY_RUNNING, ALSA_NULL, LONG, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
-                     dismiss_error, expect, ink, quit_with_ctrl_q, skin_buttons, wait_for)
+                     dismiss_error, expect, ink, quit_with_ctrl_q, set_clipboard, skin_buttons, wait_for)
 
 WINE_START = 120.0  # a first start in a new prefix builds it
 
@@ -93,18 +93,28 @@ def set_settings(path, changes):
 
 
 def shipped(s, args):
-    """Maps at the first skin's size and place; typed and clicked sums; Ctrl+Q saves every key."""
+    """Maps at the first skin's size and place; typed and clicked sums, a paste, Backspace; Ctrl+Q saves every key."""
     folder = install(s, args)
     catalogue = default_skins(args.skins)
+    # On the clipboard before Wine starts, so that Wine's view of it is settled
+    # when Ctrl+V asks; full-width digits and a group separator.
+    set_clipboard(s, "１２,３４５")
     program, window = start_exe(s, args, folder)
     g = s.wait_geometry(window, (100, 50, *catalogue[0][1]))
     expect(g.viewable, "the window is not viewable")
+    s.key("ctrl+v", window=window)
+    copied(s, "12345")
+    s.key("BackSpace", window=window)
+    copied(s, "1234")
+    s.key("Escape", window=window)
     s.type("12+5=", window=window)
     copied(s, "17")
     buttons, _ = skin_buttons(args.skins, catalogue[0][0])
     for name in ["allclear", "1", "divide", "4", "equals"]:
         s.click(*centre(g, buttons[name]), 1)
     copied(s, "0.25")
+    s.type("1+1=2+2=", window=window)
+    copied(s, "4")
     quit_with_ctrl_q(s, program, window)
     values = check_every_key(os.path.join(folder, "Vistello.ini"))
     expect(values["skin"] == "0", f"skin={values['skin']}, expected 0")
