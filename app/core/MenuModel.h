@@ -61,6 +61,7 @@ struct MenuModel {
   MenuItem& MuteItem() { return ItemFor(Command::SoundMute); }
   MenuItem& ClearOnRunItem() { return ItemFor(Command::ClearOnRun); }
   MenuItem& CopyItem() { return ItemFor(Command::Copy); }
+  MenuItem& PasteItem() { return ItemFor(Command::Paste); }
   MenuItem& JournalItem() { return ItemFor(Command::Journal); }
   MenuItem& QuitItem() { return ItemFor(Command::Quit); }
   const MenuItem& AboutItem() const { return ItemFor(Command::About); }
@@ -68,6 +69,7 @@ struct MenuModel {
   const MenuItem& MuteItem() const { return ItemFor(Command::SoundMute); }
   const MenuItem& ClearOnRunItem() const { return ItemFor(Command::ClearOnRun); }
   const MenuItem& CopyItem() const { return ItemFor(Command::Copy); }
+  const MenuItem& PasteItem() const { return ItemFor(Command::Paste); }
   const MenuItem& JournalItem() const { return ItemFor(Command::Journal); }
   const MenuItem& QuitItem() const { return ItemFor(Command::Quit); }
 

@@ -382,7 +382,7 @@ TEST_F(CoreTest, PasteTakesTheClipboardsNumber) {
   }
   // An operator takes the pasted number.
   port_.clipboard = "41";
-  core.RunCommand(*core.Menus().Find("PastePP"));
+  core.RunCommand(core.Menus().PasteItem());
   Key(app::kVkOther, '+', app::kShift);
   Key('1', '1');
   Key(app::kVkReturn, '\r');
@@ -396,7 +396,7 @@ TEST_F(CoreTest, ASkinSwitchRefitsTheNumber) {
   CalculatorState& s = core.Calc().State();
   s.inputLetter = "1234567890";  // an entry of a ten-digit skin; the fixture's have eight
   s.inputCount = 10;
-  core.Skin0Click(1);
+  core.RunCommand(core.Menus().SkinItem(1));
   EXPECT_EQ(s.inputLetter, "12.345679");  // scaled by 10^-8, eight digits
   EXPECT_TRUE(s.overflowRoundFlag);
   EXPECT_EQ(core.Calc().CopyText(), "1234567890");
@@ -599,7 +599,7 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
   // The memory indicator reads with the number, on a skin that shows one.
   core.Calc().State().memVal[0] = 3;
   EXPECT_EQ(core.ShownNumber(), "12 M");
-  core.Skin0Click(1);
+  core.RunCommand(core.Menus().SkinItem(1));
   EXPECT_EQ(core.ShownNumber(), "12");
 }
 
