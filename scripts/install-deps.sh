@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libasound2-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick openbox
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 # The Windows cross build's packages (g++-mingw-w64-i686-posix, wine,
 # wine32:i386 after adding the i386 architecture) are installed by
