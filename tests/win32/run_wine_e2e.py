@@ -268,9 +268,9 @@ def sounds_null_device(s, args):
             f.write(b"not a wave at all")
     folder = os.path.join(s.tmp, "app")
     log = os.path.join(folder, "DebugMes.Err")
-    brsc = os.path.join(os.path.dirname(os.path.abspath(args.fixture)), "brsc")
-    subprocess.run([brsc, "pack-skins", broken, os.path.join(folder, "Vistello.exe"), "--append-to", args.bare],
-                   check=True, timeout=LONG, stdout=subprocess.DEVNULL)
+    # brsc pack-skins refuses such sounds: the fixture maker packs them as they stand.
+    subprocess.run([args.fixture, os.path.join(folder, "Vistello.exe"), "--skins-folder", broken,
+                    "--append-to", args.bare], check=True, timeout=LONG, stdout=subprocess.DEVNULL)
     program, window = start_exe(s, args, folder)
     g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
     buttons, _ = skin_buttons(args.skins, default_skins(args.skins)[0][0])
