@@ -6,9 +6,10 @@
 Installs BUILD (stripped, as the package is) into a prefix the user running
 the program cannot write: as root the program runs as user nobody (root
 ignores file modes), otherwise the prefix's folders lose their write bits.
-The program shows the first default skin with the window class the desktop
-entry names; its settings go to the documents folder and come back from
-there; nothing appears in the prefix."""
+A settings file an earlier version left in the documents folder is read (the
+program shows the skin it names, with the window class the desktop entry
+names), the save goes to ~/.config/vistello/ and comes back from there; the
+documents folder's file and the prefix stay as they were."""
 
 import argparse
 import configparser
@@ -74,10 +75,14 @@ def scenario(s, args):
 
     documents = os.path.join(s.home, "Documents")
     os.makedirs(documents)
+    # Where an earlier version saved: skin slot 1.
+    old_settings = os.path.join(documents, "vistello.ini")
+    with open(old_settings, "w") as f:
+        f.write("[General]\nskin=1\n")
     wrapper = []
     if os.geteuid() == 0:
         nobody = pwd.getpwnam("nobody")
-        for path in (s.home, documents, s.env["XDG_RUNTIME_DIR"]):
+        for path in (s.home, documents, old_settings, s.env["XDG_RUNTIME_DIR"]):
             os.chown(path, nobody.pw_uid, nobody.pw_gid)
         os.chmod(s.tmp, 0o755)  # the prefix and the log folder reachable for nobody
         wrapper = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
@@ -88,7 +93,7 @@ def scenario(s, args):
     before = snapshot(prefix)
 
     catalogue = default_skins(args.skins)
-    first, size = catalogue[0]
+    shown, size = catalogue[1]
     run = s.start(program, wrapper)
     window = run.main_window()
     g = s.wait_geometry(window, (None, None, *size))
@@ -97,10 +102,10 @@ def scenario(s, args):
     expect(instance == "vistello", f"the window's instance name is {instance}")
     name = s.run(["xdotool", "getwindowname", str(window)]).strip()
     expect(name == entry["Desktop Entry"]["Name"], f"the window is named {name!r}")
-    buttons, _ = skin_buttons(args.skins, first)
-    point, colour, button = opaque_button_pixel(args, first, buttons, g)
+    buttons, _ = skin_buttons(args.skins, shown)
+    point, colour, button = opaque_button_pixel(args, shown, buttons, g)
     got = s.screenshot(*point, 1, 1).at(0, 0)
-    expect(near(got, colour), f"button {button} of {first} shows {got}, its picture has {colour}")
+    expect(near(got, colour), f"button {button} of {shown} shows {got}, its picture has {colour}")
 
     last = len(catalogue) - 1
     open_skin(s, window, g, last)
@@ -109,10 +114,13 @@ def scenario(s, args):
 
     after = snapshot(prefix)
     expect(after == before, f"the prefix changed: {sorted(set(after.items()) ^ set(before.items()))}")
-    settings = os.path.join(documents, "vistello.ini")
-    expect(os.path.isfile(settings), f"no settings in the documents folder: {os.listdir(documents)}")
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "vistello")
+    settings = os.path.join(config, "vistello.ini")
+    expect(os.path.isfile(settings), f"no settings in {config}")
     with open(settings, encoding="latin-1") as f:
         expect(re.search(rf"^skin={last}$", f.read(), re.M), f"the saved skin is not {last}")
+    with open(old_settings) as f:
+        expect(f.read() == "[General]\nskin=1\n", "the documents folder's settings changed")
 
     # The next start reads them back from there.
     run = s.start(program, wrapper)
