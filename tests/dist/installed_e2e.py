@@ -9,13 +9,16 @@ ignores file modes), otherwise the prefix's folders lose their write bits.
 A settings file an earlier version left in the documents folder is read (the
 program shows the skin it names, with the window class the desktop entry
 names), the save goes to ~/.config/vistello/ and comes back from there; the
-documents folder's file and the prefix stay as they were."""
+documents folder's file and the prefix stay as they were. A user's own skin
+archive in ~/.local/share/vistello is read instead of the program's; an
+unknown argument is refused."""
 
 import argparse
 import configparser
 import os
 import pwd
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -128,6 +131,35 @@ def scenario(s, args):
     s.wait_geometry(window, (None, None, *catalogue[last][1]))
     quit_with_ctrl_q(s, run, window)
     expect(snapshot(prefix) == before, "the prefix changed on the second run")
+
+    # The user's own skins in ~/.local/share/vistello/DOVEDORA.brsc: only the
+    # first default skin. The saved slot lies beyond that catalogue, so its
+    # first skin shows.
+    first, first_size = catalogue[0]
+    expect(first_size != catalogue[last][1], "the first and the last default skin have the same size")
+    sources = os.path.join(s.tmp, "user-skins")
+    shutil.copytree(os.path.join(args.skins, first), os.path.join(sources, first))
+    shutil.copy(os.path.join(args.skins, "about.png"), sources)
+    with open(os.path.join(args.skins, "init.ini"), encoding="utf-8") as f:
+        init = re.sub(r"^skins\s*=.*$", f"skins = {first}", f.read(), flags=re.M)
+    with open(os.path.join(sources, "init.ini"), "w", encoding="utf-8") as f:
+        f.write(init)
+    data = os.path.join(s.home, ".local", "share", "vistello")
+    os.makedirs(data)
+    subprocess.run([os.path.join(args.build, "brsc"), "pack-skins", sources, os.path.join(data, "DOVEDORA.brsc")],
+                   check=True, timeout=120)
+    if wrapper:
+        for d, _, _ in os.walk(os.path.join(s.home, ".local")):
+            os.chown(d, nobody.pw_uid, nobody.pw_gid)
+    run = s.start(program, wrapper)
+    window = run.main_window()
+    s.wait_geometry(window, (None, None, *first_size))
+    quit_with_ctrl_q(s, run, window)
+
+    # The command line: an unknown argument is refused before any window.
+    r = subprocess.run(wrapper + [program, "--bogus"], env=s.env, capture_output=True, text=True, timeout=30)
+    expect(r.returncode == 2 and "unknown argument: --bogus" in r.stderr and "usage: vistello" in r.stderr,
+           f"vistello --bogus: exit {r.returncode}, {r.stderr!r}")
     set_writable(prefix, True)
 
 
