@@ -110,7 +110,7 @@ void Calculator::ClearEntry(bool full) {
   // Values the display cannot use fall back to 12, the below-1 case included
   // so that the cell written next always lies inside the table.
   int& digits = host_.Skin().digitCount;
-  if (digits >= 24 || digits < 1) digits = 12;
+  if (digits > kMaxUsableDigits || digits < kMinUsableDigits) digits = 12;
   if (full) {
     s_.clearPressed = true;
     s_.minus = false;

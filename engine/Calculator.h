@@ -47,6 +47,11 @@ struct CalculatorState {
   bool recalled = false;
 };
 
+// The display digit counts the engine works with; others become 12 when an
+// entry is cleared.
+inline constexpr int kMinUsableDigits = 1;
+inline constexpr int kMaxUsableDigits = 23;
+
 // What the current skin tells the engine. The engine corrects `digitCount`
 // when an entry is cleared, as the skin's value may be out of the usable range.
 struct SkinParams {

@@ -125,8 +125,10 @@ bool TCalcForm::RunStartUp() {
   // their own message and do not stop the start-up.
   PlaySilentWave();
 
-  // The program's own file first, then the archive file beside it.
-  const skin::StartUp up = skins_.StartFromProgram(options_.programFile, options_.archiveName);
+  // The user's own archive when it is usable, else the program's own file,
+  // then the archive file beside it.
+  const skin::StartUp up =
+      StartSkins(skins_, options_.userArchive, options_.programFile, options_.archiveName, *this);
   if (!up.Ok()) {
     const std::string beside = FolderOf(options_.programFile) + options_.archiveName;
     if (up.archive != kStatusOk) {

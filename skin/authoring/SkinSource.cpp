@@ -623,6 +623,7 @@ bool PlanSkinArchive(const std::string& skinsDir, std::vector<PackEntry>& plan, 
     record.id = SkinEntryId(slot);
     record.mode = skin.recordMode;
     record.bytes = BuildSkinRecord(skin, pictureIds, soundId);
+    record.path = Resolve(Resolve(skinsDir, init.skins[k]), "skin.ini");
     const std::string name = platform::Utf8ToCp932(skin.name);
     record.name.assign(name.begin(), name.end());
     record.name.push_back(0);
@@ -655,6 +656,7 @@ bool PlanSkinArchive(const std::string& skinsDir, std::vector<PackEntry>& plan, 
   initEntry.type = kTypeInit;
   initEntry.id = kInitDataId;
   initEntry.mode = init.mode;
+  initEntry.path = Resolve(skinsDir, "init.ini");
   initEntry.bytes = BuildInitRecord(init, skinIds, init.aboutPicture ? kAboutPictureId : 0);
   plan.push_back(std::move(initEntry));
   if (init.aboutPicture) {

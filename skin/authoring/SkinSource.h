@@ -101,7 +101,7 @@ struct PackEntry {
   std::uint32_t id = 0;
   int mode = 0;  // encryption mode 0-3
   std::vector<std::uint8_t> bytes;
-  std::string path;
+  std::string path;  // the file read (Picture, Sound) or described (Bytes: skin.ini, init.ini)
   Storage storage = Storage::Lzss;
   std::vector<std::uint8_t> name;  // the NAME sub-chunk's data (with its zero); empty for none
 };

@@ -12,6 +12,10 @@
 #include "FixtureArchive.h"
 #include "RecordingPort.h"
 #include "app/core/CalcForm.h"
+#include "app/core/CommandLine.h"
+#include "app/core/UserSkins.h"
+#include "resutil/writer/ArchiveWriter.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::test {
 namespace {
@@ -631,6 +635,116 @@ TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
   EXPECT_TRUE(core.SoundMute());
   EXPECT_EQ(core.Calc().CopyText(), "1");
   EXPECT_EQ(port_.position, (Point{321, 123}));
+}
+
+// ---- the user's own skins ----
+
+class UserSkinsTest : public CoreTest {
+ protected:
+  // The program's archive has the journal; the user's has none, so the menu
+  // tells which one start-up took.
+  TCalcForm& StartWithUser(const std::string& userPath) {
+    WriteArchive({.damagedSlot = 1});
+    app::ShellOptions shell;
+    shell.programFile = (dir_ / "Vistello").string();
+    shell.places.fileName = "Vistello.ini";
+    shell.places.programDir = dir_.string();
+    shell.userArchive.path = userPath;
+    ::testing::internal::CaptureStderr();
+    core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
+    stderr_ = ::testing::internal::GetCapturedStderr();
+    return *core_;
+  }
+  void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string stderr_;
+};
+
+TEST_F(UserSkinsTest, AUsableUserArchiveIsReadInsteadOfTheProgramsOwn) {
+  WriteFile(dir_ / "mine.brsc", BuildFixtureArchive({.journal = false}));
+  TCalcForm& core = StartWithUser((dir_ / "mine.brsc").string());
+  ASSERT_TRUE(core.StartUpOk());
+  EXPECT_FALSE(core.Menus().JournalItem().visible);
+  EXPECT_TRUE(port_.messages.empty());
+  EXPECT_EQ(stderr_, "");
+  // Later skin loads read the same archive: its slot 1 is intact, the program's is not.
+  core.RunCommand(core.Menus().SkinItem(1));
+  EXPECT_EQ(core.CurrentSlot(), 1);
+  EXPECT_TRUE(port_.messages.empty());
+}
+
+TEST_F(UserSkinsTest, AnUnusableUserArchiveIsReportedAndTheProgramsOwnUsed) {
+  ArchiveWriter noInit(ArchiveWriterOptions{});
+  noInit.AddType(skin::kTypeSkin);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;  // none: no file
+    const char* english;
+    const char* japanese;
+  };
+  const Case cases[] = {
+      {"missing", {}, "the archive file does not exist", "ファイルがありません。"},
+      {"not an archive", std::vector<std::uint8_t>(500, 0x41), "not a valid archive", "スキンファイルの形式ではありません。"},
+      {"no initialization data", noInit.Build(), "アプリケーションの初期化に失敗しました。(3)",
+       "アプリケーションの初期化に失敗しました。(3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path user = dir_ / "mine.brsc";
+    fs::remove(user);
+    if (!c.bytes.empty()) WriteFile(user, c.bytes);
+    port_.messages.clear();
+    TCalcForm& core = StartWithUser(user.string());
+    ASSERT_TRUE(core.StartUpOk());
+    EXPECT_TRUE(core.Menus().JournalItem().visible) << "the program's own archive";
+    ASSERT_EQ(port_.messages.size(), 1u);
+    EXPECT_EQ(port_.messages[0].kind, skin::MessageKind::Warning);
+    EXPECT_EQ(port_.messages[0].text,
+              std::string(app::kUserSkinsUnusable) + "\n" + user.string() + "\n" + c.japanese);
+    EXPECT_EQ(stderr_.rfind("vistello: skins " + user.string() + ": " + c.english, 0), 0u) << stderr_;
+    EXPECT_NE(stderr_.find("; using the program's own skins\n"), std::string::npos) << stderr_;
+    core_.reset();
+  }
+}
+
+TEST(CommandLineTest, Options) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* skins;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "", ""},
+      {{"--skins", "a.brsc"}, "a.brsc", ""},
+      {{"--skins=/x/a.brsc"}, "/x/a.brsc", ""},
+      {{"--skins", "a", "--skins", "b"}, "b", ""},
+      {{"--skins"}, "", "--skins needs the skin archive file after it"},
+      {{"--skins", ""}, "", "--skins needs the skin archive file after it"},
+      {{"--bogus"}, "", "unknown argument: --bogus"},
+      {{"file.brsc"}, "", "unknown argument: file.brsc"},
+      {{"--skins", "a", "-x"}, "a", "unknown argument: -x"},
+  };
+  for (const Case& c : cases) {
+    const app::CommandLine line = app::ParseCommandLine(c.args);
+    EXPECT_EQ(line.skinsFile, c.skins) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.error, c.error) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLineTest, UserArchiveIsTheNamedFileElseTheDataFolders) {
+  const fs::path dir = fs::path(VISTELLO_TEST_TMP) / ("data-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  EXPECT_EQ(app::UserArchiveFor({}, dir.string()).path, "") << "no file there: none";
+  std::ofstream(dir / "DOVEDORA.brsc") << "x";
+  EXPECT_EQ(app::UserArchiveFor({}, dir.string()).path, dir.string() + "/DOVEDORA.brsc");
+  EXPECT_EQ(app::UserArchiveFor({}, dir.string() + "/").path, dir.string() + "/DOVEDORA.brsc");
+  EXPECT_EQ(app::UserArchiveFor({.skinsFile = "/no/such.brsc", .error = ""}, dir.string()).path, "/no/such.brsc")
+      << "a named file is tried even when missing, so that the mistake is reported";
+  EXPECT_EQ(app::UserArchiveFor({}, "").path, "");
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -780,9 +780,9 @@ def sounds(s, args):
         with open(os.path.join(first, name), "wb") as f:
             f.write(b"not a wave at all")
     path = os.path.join(folder, "Vistello")
-    brsc = os.path.join(os.path.dirname(os.path.abspath(args.shipped)), "brsc")
-    subprocess.run([brsc, "pack-skins", broken, path, "--append-to", os.path.abspath(args.program)], check=True,
-                   timeout=LONG, stdout=subprocess.DEVNULL)
+    # brsc pack-skins refuses such sounds: the fixture maker packs them as they stand.
+    subprocess.run([args.fixture, path, "--skins-folder", broken, "--append-to", os.path.abspath(args.program)],
+                   check=True, timeout=LONG, stdout=subprocess.DEVNULL)
     program = s.start(path)
     window = program.main_window()
     s.click(*centre(g, buttons["1"]), 1)

@@ -33,11 +33,13 @@ for bad in "12x" "1;2" "1V"; do
   [ -z "$so" ] || fail "token '$bad' printed: $so"
   [ -s /tmp/vk_err.$$ ] || fail "token '$bad' gave no message"
 done
-for args in "--digits 0" "--digits x" "--zeros -1" "--bogus" "--paste"; do
+# digit counts the engine would quietly replace by 12 are refused
+for args in "--digits 0" "--digits 24" "--digits 40" "--digits x" "--zeros -1" "--bogus" "--paste"; do
   so=$(printf '1' | "$keys" $args 2>/dev/null); rc=$?
   [ $rc -eq 2 ] && [ -z "$so" ] || fail "arguments '$args' exit $rc"
 done
-out=$(printf '1' | "$keys" --digits 24) || fail "--digits 24"
-printf '%s\n' "$out" | head -n 1 | grep -q '"cells":\[255,255,255,255,255,255,255,255,255,255,255,1\]' || fail "24 digits: $out"
+out=$(printf '1' | "$keys" --digits 23) || fail "--digits 23"
+cells=$(printf '%s\n' "$out" | head -n 1 | sed 's/.*"cells":\[\([^]]*\)\].*/\1/')
+[ "$cells" = "$(printf '255,%.0s' $(seq 22))1" ] || fail "23 digits: $out"
 rm -f /tmp/vk_err.$$
 echo ok

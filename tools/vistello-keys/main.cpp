@@ -96,8 +96,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--digits") {
-      if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, 1, INT_MAX, host.skin.digitCount))
-        return Usage("--digits takes a whole number of 1 or more");
+      // The engine would quietly take any other count as 12.
+      if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, vistello::kMinUsableDigits, vistello::kMaxUsableDigits,
+                    host.skin.digitCount))
+        return Usage(("--digits takes a whole number from " + std::to_string(vistello::kMinUsableDigits) + " to " +
+                      std::to_string(vistello::kMaxUsableDigits))
+                         .c_str());
     } else if (a == "--zeros") {
       if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, 0, INT_MAX, host.skin.zeroKeyCount))
         return Usage("--zeros takes a whole number of 0 or more");
