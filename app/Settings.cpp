@@ -80,29 +80,36 @@ SettingsPlaces SettingsPlaces::ForThisProgram() {
   const std::string program = platform::ProgramFile();
   p.fileName = SettingsFileName(program);
   if (!program.empty()) p.programDir = platform::DirectoryOf(program);
-  p.documentsDir = platform::DocumentsFolder();
+  p.userDir = platform::UserSettingsFolder();
+  p.oldUserDir = platform::OldUserSettingsFolder();
   return p;
 }
 
 std::string SettingsPlaces::ReadPath() const {
   const std::string own = Join(programDir, fileName);
-  const std::string documents = Join(documentsDir, fileName);
-  const bool haveDocuments = !documents.empty() && platform::FileExists(documents);
+  std::string user;
+  for (const std::string* dir : {&userDir, &oldUserDir}) {
+    const std::string path = Join(*dir, fileName);
+    if (!path.empty() && platform::FileExists(path)) {
+      user = path;
+      break;
+    }
+  }
   if (!own.empty() && platform::FileExists(own)) {
-    // Saves go to the documents folder while the program folder's file cannot
+    // Saves go to the user's folder while the program folder's file cannot
     // be written: read them back from there, or every change is lost.
-    if (haveDocuments && !platform::CanReplaceFile(own)) return documents;
+    if (!user.empty() && !platform::CanReplaceFile(own)) return user;
     return own;
   }
-  return haveDocuments ? documents : std::string();
+  return user;
 }
 
 std::string SettingsPlaces::WritePath() const {
-  for (const std::string* dir : {&programDir, &documentsDir}) {
-    const std::string path = Join(*dir, fileName);
-    if (!path.empty() && platform::CanReplaceFile(path)) return path;
-  }
-  return {};
+  const std::string own = Join(programDir, fileName);
+  if (!own.empty() && platform::CanReplaceFile(own)) return own;
+  const std::string user = Join(userDir, fileName);
+  if (user.empty() || !platform::MakeFolders(userDir)) return {};
+  return platform::CanReplaceFile(user) ? user : std::string();
 }
 
 // ---- the store ----

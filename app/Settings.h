@@ -41,19 +41,25 @@ struct SettingsFeatures {
 std::string SettingsFileName(std::string_view programFile);
 
 // Where the settings file is read and written: the program's directory
-// first, then the user's documents folder. An empty folder is no place.
+// first, then the user's settings folder (Linux: $XDG_CONFIG_HOME/vistello;
+// Windows: the documents folder), made when a save needs it. A file an
+// earlier version left in the old per-user place (Linux: the documents
+// folder) is read while the new place has none; saves never go there. An
+// empty folder is no place.
 struct SettingsPlaces {
   std::string fileName;
   std::string programDir;
-  std::string documentsDir;
+  std::string userDir;
+  std::string oldUserDir;
 
   static SettingsPlaces ForThisProgram();
-  // The file to read: the first place where it exists, except that a file in
-  // the documents folder wins over one in the program's folder that cannot
-  // be written (saves went there); empty when none.
+  // The file to read: the first place where it exists, except that a per-user
+  // file wins over one in the program's folder that cannot be written (saves
+  // went there); empty when none.
   std::string ReadPath() const;
-  // The file to write: the first place where it can be replaced or created;
-  // empty when none.
+  // The file to write: the program's folder when the file there can be
+  // replaced or created, else the user's settings folder (made here when
+  // missing); empty when neither.
   std::string WritePath() const;
 };
 

@@ -26,7 +26,9 @@ enum ButtonCode : int {
   kCodeSignChange = 30,
   kCodePercent = 31,
   kCodeZeros = 32,
-  kCodeSpare33 = 33, kCodeSpare34 = 34, kCodeSpare35 = 35, kCodeSpare36 = 36, kCodeSpare37 = 37,
+  // Memory register 0: clear, recall, add the shown number, subtract it.
+  kCodeMemoryClear = 33, kCodeMemoryRecall = 34, kCodeMemoryAdd = 35, kCodeMemorySubtract = 36,
+  kCodeBackspace = 37,  // drops the last typed character of the entry
   kCodeSpare38 = 38, kCodeSpare39 = 39, kCodeSpare40 = 40, kCodeSpare41 = 41, kCodeSpare42 = 42,
   kCodeSpare43 = 43, kCodeSpare44 = 44, kCodeSpare45 = 45, kCodeSpare46 = 46, kCodeSpare47 = 47,
 };
@@ -35,7 +37,7 @@ constexpr bool IsDigitCode(int code) { return code >= kCodeDigit0 && code <= kCo
 constexpr bool IsHexCode(int code) { return code >= kCodeHexA && code <= kCodeHexF; }
 constexpr bool IsOperatorCode(int code) { return code >= kCodeAdd && code <= kCodeDivide; }
 constexpr bool IsSpareCode(int code) {
-  return (code >= kCodeSpare25 && code <= kCodeSpare29) || (code >= kCodeSpare33 && code <= kCodeSpare47);
+  return (code >= kCodeSpare25 && code <= kCodeSpare29) || (code >= kCodeSpare38 && code <= kCodeSpare47);
 }
 constexpr ButtonCode DigitCode(int digit) { return static_cast<ButtonCode>(kCodeDigit0 + digit); }
 

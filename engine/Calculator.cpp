@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "engine/Format.h"
 
@@ -27,7 +29,7 @@ int Calculator::EntryLength() const {
 }
 
 std::string Calculator::OperandText() const {
-  return s_.inputCount > 0 ? s_.inputLetter : std::string(kPreviousValue);
+  return s_.inputCount > 0 || s_.recalled ? s_.inputLetter : std::string(kPreviousValue);
 }
 
 std::string Calculator::SymbolPrefix(std::int32_t sym) {
@@ -45,10 +47,11 @@ std::string Calculator::SymbolPrefix(std::int32_t sym) {
 bool Calculator::EnterDigit(int d) {
   if (s_.inputCount > 0 && EntryLength() >= Digits()) return Refuse(), false;
   if (ErrorOrOverflow()) return Refuse(), false;
-  if (s_.allClearTrigger) AllClear(true);
+  if (s_.allClearTrigger) ClearAll(true, false);
   if (s_.inputLetter == "0" && !s_.fpFlag) s_.inputLetter.clear();
   s_.clearPressed = false;
   if (s_.inputCount == 0) s_.inputLetter.clear();
+  s_.recalled = false;
   s_.inputLetter += kDigitChars[d & 15];
   ++s_.inputCount;
   return true;
@@ -56,13 +59,14 @@ bool Calculator::EnterDigit(int d) {
 
 bool Calculator::EnterPoint() {
   if (ErrorOrOverflow()) return Refuse(), false;
-  if (s_.allClearTrigger) AllClear(true);
+  if (s_.allClearTrigger) ClearAll(true, false);
   // With no entry in progress the point starts a new one, "0.", as a digit
   // would: continuing the shown result would make 12 x .5 multiply by 12.5.
   const bool starts = s_.inputCount == 0;
   const int length = starts ? 1 : EntryLength();
   if (length >= Digits()) return Refuse(), false;
   s_.clearPressed = false;
+  s_.recalled = false;
   if (starts) s_.inputLetter = "0";
   s_.fpFlag = true;
   s_.inputLetter += '.';
@@ -74,13 +78,14 @@ bool Calculator::EnterZeros() {
   int n = std::clamp(host_.Skin().zeroKeyCount, 0, kMaxZerosPerKey);
   if (s_.inputCount > 0 && EntryLength() >= Digits()) return Refuse(), false;
   if (ErrorOrOverflow()) return Refuse(), false;
-  if (s_.allClearTrigger) AllClear(true);
+  if (s_.allClearTrigger) ClearAll(true, false);
   if (s_.inputLetter == "0" && !s_.fpFlag) {
     s_.inputLetter.clear();
     n = 1;
   }
   s_.clearPressed = false;
   if (s_.inputCount == 0) s_.inputLetter.clear();
+  s_.recalled = false;
   s_.inputLetter.append(static_cast<std::size_t>(n), '0');
   s_.inputCount += n;
   return true;
@@ -105,7 +110,7 @@ void Calculator::ClearEntry(bool full) {
   // Values the display cannot use fall back to 12, the below-1 case included
   // so that the cell written next always lies inside the table.
   int& digits = host_.Skin().digitCount;
-  if (digits >= 24 || digits < 1) digits = 12;
+  if (digits > kMaxUsableDigits || digits < kMinUsableDigits) digits = 12;
   if (full) {
     s_.clearPressed = true;
     s_.minus = false;
@@ -115,21 +120,26 @@ void Calculator::ClearEntry(bool full) {
     s_.fpFlag = false;
     s_.cells[static_cast<std::size_t>(digits - 1)] = 0;
     s_.overflowRoundFlag = false;
+    s_.recalled = false;
   }
 }
 
-void Calculator::AllClear(bool full) {
+void Calculator::AllClear(bool full) { ClearAll(full, true); }
+
+// The memory registers survive every clear: only MC empties register 0. The
+// clear that a new entry after "=" performs keeps the tape, the record of
+// the calculations before it.
+void Calculator::ClearAll(bool full, bool emptyJournal) {
   ClearEntry(full);
   s_.clearPressed = false;
   s_.allClearTrigger = false;
   s_.prevValFlag = false;
   if (full) {
     s_.errorFlag = false;
-    journal_.JournalClear();
+    if (emptyJournal) journal_.JournalClear();
     s_.answerVal = 0;
     s_.inputVal = 0;
     s_.inputSymbol = kSymNone;
-    s_.memVal.fill(0);
   }
 }
 
@@ -140,7 +150,169 @@ Calculator::Operand Calculator::CurrentOperand() {
     if (p.infinite) host_.Beep(BeepKind::Parse);
     return {p.value, false};
   }
+  if (s_.recalled) return {s_.inputVal, false};
   return {s_.inputVal, s_.prevValFlag};
+}
+
+// ---- memory and editing ----
+
+bool Calculator::MemoryClear() {
+  s_.memVal[0] = 0;
+  return true;
+}
+
+bool Calculator::MemoryRecall() {
+  if (ErrorOrOverflow()) return Refuse(), false;
+  if (s_.allClearTrigger) ClearAll(true, false);
+  const Extended v = s_.memVal[0];
+  ShowValue(v);
+  s_.inputVal = v;
+  s_.recalled = true;
+  s_.prevValFlag = false;
+  s_.clearPressed = false;
+  return true;
+}
+
+bool Calculator::MemoryAdd(bool subtract) {
+  if (ErrorOrOverflow()) return Refuse(), false;
+  const Extended v = ShownValue();
+  s_.memVal[0] = subtract ? s_.memVal[0] - v : s_.memVal[0] + v;
+  if (s_.inputCount > 0) {
+    // The entry ends; its number stays shown and stays the operand.
+    s_.inputCount = 0;
+    s_.inputVal = v;
+    s_.recalled = true;
+    s_.prevValFlag = false;
+  }
+  s_.clearPressed = false;
+  return true;
+}
+
+bool Calculator::Backspace() {
+  if (ErrorOrOverflow() || s_.inputCount <= 0 || s_.inputLetter.empty() || s_.inputLetter == "0") {
+    return Refuse(), false;
+  }
+  std::string& t = s_.inputLetter;
+  t.pop_back();
+  if (t == "-") t.clear();  // the sign goes with the last digit
+  if (t.empty()) t = "0";
+  s_.fpFlag = t.find('.') != std::string::npos;
+  s_.inputCount = std::max(s_.inputCount - 1, std::int32_t{1});
+  s_.clearPressed = false;
+  return true;
+}
+
+namespace {
+
+// Characters of a pasted number beyond ASCII, as UTF-8.
+constexpr std::string_view kFullWidthDigitLead = "\xEF\xBC";  // U+FF10-FF19: EF BC 90-99
+constexpr std::string_view kBlanks[] = {"\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF", "\xE3\x80\x80"};
+constexpr std::string_view kFullWidthPoint = "\xEF\xBC\x8E";
+constexpr std::string_view kFullWidthComma = "\xEF\xBC\x8C";
+constexpr std::string_view kFullWidthPlus = "\xEF\xBC\x8B";
+constexpr std::string_view kMinusSigns[] = {"\xEF\xBC\x8D", "\xE2\x88\x92"};
+
+enum class PasteChar { Digit, Point, Comma, Blank, Plus, Minus, Other, End };
+
+struct PasteToken {
+  PasteChar kind = PasteChar::End;
+  char digit = 0;
+  std::size_t length = 0;
+};
+
+PasteToken NextPasteToken(std::string_view t) {
+  if (t.empty()) return {};
+  const char c = t[0];
+  if (c >= '0' && c <= '9') return {PasteChar::Digit, c, 1};
+  switch (c) {
+    case '.': return {PasteChar::Point, 0, 1};
+    case ',': return {PasteChar::Comma, 0, 1};
+    case '+': return {PasteChar::Plus, 0, 1};
+    case '-': return {PasteChar::Minus, 0, 1};
+    case ' ': case '\t': case '\r': case '\n': case '\v': case '\f': return {PasteChar::Blank, 0, 1};
+    default: break;
+  }
+  if (t.size() >= 3 && t.substr(0, 2) == kFullWidthDigitLead && t[2] >= '\x90' && t[2] <= '\x99') {
+    return {PasteChar::Digit, static_cast<char>('0' + (t[2] - '\x90')), 3};
+  }
+  const auto starts = [t](std::string_view s) { return t.substr(0, s.size()) == s; };
+  for (std::string_view b : kBlanks) {
+    if (starts(b)) return {PasteChar::Blank, 0, b.size()};
+  }
+  for (std::string_view m : kMinusSigns) {
+    if (starts(m)) return {PasteChar::Minus, 0, m.size()};
+  }
+  if (starts(kFullWidthPoint)) return {PasteChar::Point, 0, kFullWidthPoint.size()};
+  if (starts(kFullWidthComma)) return {PasteChar::Comma, 0, kFullWidthComma.size()};
+  if (starts(kFullWidthPlus)) return {PasteChar::Plus, 0, kFullWidthPlus.size()};
+  return {PasteChar::Other, 0, 1};
+}
+
+// The pasted text as an entry would hold it ("-", digits without leading
+// zeros, ".", digits), or empty when it is no plain decimal number. Group
+// separators (blanks or ",") stand only between a digit and three more, so
+// "1,5" is refused instead of read as 15.
+std::string ReadPastedNumber(std::string_view text) {
+  std::vector<PasteToken> tokens;
+  for (std::size_t i = 0; i < text.size();) {
+    const PasteToken tok = NextPasteToken(text.substr(i));
+    if (tok.kind == PasteChar::Other) return {};
+    tokens.push_back(tok);
+    i += tok.length;
+  }
+  std::size_t i = 0, end = tokens.size();
+  while (i < end && tokens[i].kind == PasteChar::Blank) ++i;
+  while (end > i && tokens[end - 1].kind == PasteChar::Blank) --end;
+  bool negative = false;
+  if (i < end && (tokens[i].kind == PasteChar::Plus || tokens[i].kind == PasteChar::Minus)) {
+    negative = tokens[i].kind == PasteChar::Minus;
+    ++i;
+  }
+  std::string whole, fraction;
+  bool point = false;
+  for (; i < end; ++i) {
+    const PasteToken& tok = tokens[i];
+    if (tok.kind == PasteChar::Digit) {
+      (point ? fraction : whole) += tok.digit;
+    } else if (tok.kind == PasteChar::Point && !point) {
+      point = true;
+    } else if ((tok.kind == PasteChar::Comma || tok.kind == PasteChar::Blank) && !point && !whole.empty()) {
+      std::size_t n = 0;
+      while (i + 1 + n < end && tokens[i + 1 + n].kind == PasteChar::Digit) ++n;
+      if (n != 3) return {};
+    } else {
+      return {};
+    }
+  }
+  if (whole.empty() && fraction.empty()) return {};
+  const std::size_t first = whole.find_first_not_of('0');
+  whole = first == std::string::npos ? "0" : whole.substr(first);
+  std::string out = whole;
+  if (point) out += "." + fraction;
+  if (negative && out != "0") out.insert(0, 1, '-');
+  return out;
+}
+
+int DigitsIn(std::string_view t) {
+  int n = 0;
+  for (char c : t) n += (c >= '0' && c <= '9') || c == 'e' ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+bool Calculator::Paste(std::string_view text) {
+  const std::string entry = ReadPastedNumber(text);
+  if (entry.empty() || DigitsIn(entry) > Digits() || ErrorOrOverflow()) return Refuse(), false;
+  if (s_.allClearTrigger) ClearAll(true, false);
+  s_.inputLetter = entry;
+  s_.inputCount = std::max(static_cast<std::int32_t>(entry.size()), std::int32_t{1});
+  s_.fpFlag = entry.find('.') != std::string::npos;
+  s_.recalled = false;
+  s_.clearPressed = false;
+  BuildDisplay();
+  host_.RepaintDisplay();
+  return true;
 }
 
 // ---- evaluation ----
@@ -186,7 +358,7 @@ bool Calculator::Evaluate(bool isEquals) {
 bool Calculator::Operator(std::int32_t op) {
   if (ErrorOrOverflow()) return Refuse(), false;
   s_.allClearTrigger = false;
-  if (s_.inputCount > 0) Evaluate(false);
+  if (s_.inputCount > 0 || s_.recalled) Evaluate(false);
   s_.clearPressed = false;
   s_.inputSymbol = op;
   return true;
@@ -230,12 +402,15 @@ bool Calculator::Percent() {
 }
 
 bool Calculator::SquareRoot() {
-  const Operand op = CurrentOperand();
+  // Right after a result, with a clear pending, the root is of that result:
+  // the pending operator belongs to the finished calculation.
+  const bool ofResult = s_.allClearTrigger && s_.inputCount == 0;
+  const Operand op = ofResult ? Operand{ShownValue(), false} : CurrentOperand();
   if (op.refused) return Refuse(), false;
   Extended r = op.value;
-  const std::string x = OperandText();
-  journal_.JournalAdd(SymbolPrefix(s_.inputSymbol) + x);
-  switch (s_.inputSymbol) {
+  const std::int32_t sym = ofResult ? std::int32_t{kSymNone} : s_.inputSymbol;
+  if (!ofResult) journal_.JournalAdd(SymbolPrefix(sym) + OperandText());
+  switch (sym) {
     case kSymAdd: r = s_.answerVal + r; break;
     case kSymSubtract: r = s_.answerVal - r; break;
     case kSymMultiply: r = s_.answerVal * r; break;
@@ -337,6 +512,11 @@ bool Calculator::PressButton(int code) {
       case kCodeSignChange: accepted = ChangeSign(); break;
       case kCodePercent: accepted = Percent(); break;
       case kCodeZeros: accepted = EnterZeros(); break;
+      case kCodeMemoryClear: accepted = MemoryClear(); break;
+      case kCodeMemoryRecall: accepted = MemoryRecall(); break;
+      case kCodeMemoryAdd: accepted = MemoryAdd(false); break;
+      case kCodeMemorySubtract: accepted = MemoryAdd(true); break;
+      case kCodeBackspace: accepted = Backspace(); break;
       default: rebuild = false; break;  // sound only
     }
   }
@@ -352,11 +532,45 @@ bool Calculator::PressButton(int code) {
 
 // ---- display ----
 
-void Calculator::ShowResult() {
-  const FormattedResult r = FormatResult(s_.answerVal, Digits(), &s_.errorFlag);
+void Calculator::ShowResult() { ShowValue(s_.answerVal); }
+
+void Calculator::ShowValue(Extended v) {
+  const FormattedResult r = FormatResult(v, Digits(), &s_.errorFlag);
   s_.inputLetter = r.text;
   if (r.overflow) s_.overflowRoundFlag = true;
   s_.inputCount = 0;
+  s_.recalled = false;
+}
+
+// Whether the text is `v` formatted for some display; the digit count it was
+// formatted for may be another skin's.
+bool Calculator::ShowsResultOf(Extended v) const {
+  for (int d = 1; d <= kCellCount; ++d) {
+    if (FormatResult(v, d).text == s_.inputLetter) return true;
+  }
+  return false;
+}
+
+Extended Calculator::ShownValue() const {
+  if (s_.inputCount > 0) return ParseNumber(s_.inputLetter).value;
+  if (s_.recalled) return s_.inputVal;
+  if (ShowsResultOf(s_.answerVal)) return s_.answerVal;
+  return ParseNumber(s_.inputLetter).value;  // "0" after Clear, or a restored text
+}
+
+void Calculator::FitDisplay() {
+  if (DigitsIn(s_.inputLetter) > Digits()) {
+    const bool entry = s_.inputCount > 0;
+    const bool operand = entry || s_.recalled;
+    const Extended v = ShownValue();
+    ShowValue(v);
+    if (operand) {
+      s_.inputVal = v;
+      s_.recalled = true;
+      s_.prevValFlag = false;
+    }
+  }
+  BuildDisplay();
 }
 
 void Calculator::BuildDisplay() {
@@ -426,16 +640,15 @@ void Calculator::Restore(bool keepSaved) {
   if (!IsOperatorSymbol(s_.inputSymbol)) s_.inputSymbol = kSymNone;
   s_.inputCount = std::clamp(s_.inputCount, std::int32_t{0}, kMaxRestoredCount);
   AllClear(!keepSaved);
-  BuildDisplay();
+  FitDisplay();
 }
 
 std::string Calculator::CopyText() const {
   if (s_.inputCount > 0) return s_.inputLetter;
+  const Extended v = ShownValue();
   // A zero copies as "0" whatever its sign bit.
-  if (s_.answerVal == 0) return "0";
-  // Digits past those the value holds would be noise, and a fixed count of
-  // decimals would lose small values: the shortest text that reads back.
-  return FormatShortestF(s_.answerVal);
+  if (v == 0) return "0";
+  return FormatForCopy(v);
 }
 
 }  // namespace vistello

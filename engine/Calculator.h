@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/ButtonCodes.h"
 #include "engine/Extended.h"
@@ -21,7 +22,7 @@ enum OperatorSymbol : std::int32_t { kSymNone = 0, kSymAdd = 26, kSymSubtract = 
 // Display glyph codes beyond the digits.
 enum Glyph : std::uint8_t {
   kGlyphPoint = 16, kGlyphMinus = 17, kGlyphE = 18, kGlyphEPlus = 19, kGlyphEMinus = 20,
-  kGlyphInfinity = 21, kGlyphError = 30, kGlyphOverflow = 31,
+  kGlyphInfinity = 21, kGlyphMemory = 22, kGlyphError = 30, kGlyphOverflow = 31,
 };
 
 struct CalculatorState {
@@ -40,7 +41,16 @@ struct CalculatorState {
   std::array<Extended, 8> memVal{};
   std::array<std::uint8_t, kCellCount> cells{};
   bool clearPressed = false;  // not persisted
+  // Not persisted: the shown number is an operand that was not typed (a
+  // memory recall, or an entry that M+, M- or a skin switch ended), held in
+  // `inputVal`; the next operator or "=" takes it as it would an entry.
+  bool recalled = false;
 };
+
+// The display digit counts the engine works with; others become 12 when an
+// entry is cleared.
+inline constexpr int kMinUsableDigits = 1;
+inline constexpr int kMaxUsableDigits = 23;
 
 // What the current skin tells the engine. The engine corrects `digitCount`
 // when an entry is cleared, as the skin's value may be out of the usable range.
@@ -95,6 +105,18 @@ class Calculator {
   };
   Operand CurrentOperand();
 
+  // Memory register 0 and editing.
+  bool MemoryClear();
+  bool MemoryRecall();
+  bool MemoryAdd(bool subtract);
+  bool Backspace();
+  // A number from the clipboard (UTF-8) typed in one go: an optional sign,
+  // digits (full-width ones too) and one point; blanks around it, and blanks
+  // or "," between groups of three digits, are dropped. Refused (beep,
+  // nothing changes) for any other text, more digits than the display holds,
+  // or in the error and overflow states. Rebuilds and repaints when accepted.
+  bool Paste(std::string_view text);
+
   // Evaluation.
   bool Evaluate(bool isEquals);
   bool Operator(std::int32_t op);
@@ -106,6 +128,13 @@ class Calculator {
   // Display.
   void ShowResult();
   void BuildDisplay();
+  // After a skin change: a number with more digits than the display now has
+  // is shown as a result of this display would be (an entry ends as that
+  // value); then the display is rebuilt.
+  void FitDisplay();
+  // The value of the number shown: the entry's, the recalled operand, or the
+  // result the text was formatted from, at full precision.
+  Extended ShownValue() const;
 
   // Start-up: makes a state read from settings safe, then keeps it
   // (`keepSaved`) or clears all; the display is rebuilt either way.
@@ -119,6 +148,9 @@ class Calculator {
 
  private:
   int EntryLength() const;
+  void ClearAll(bool full, bool emptyJournal);
+  void ShowValue(Extended v);
+  bool ShowsResultOf(Extended v) const;
   std::string OperandText() const;
   static std::string SymbolPrefix(std::int32_t sym);
   void DivideByZero();

@@ -135,6 +135,10 @@ std::string FormatF(Extended v, int decimals) {
   return Print(v, std::chars_format::fixed, decimals);
 }
 
+std::string FormatE(Extended v, int decimals) {
+  return Print(v, std::chars_format::scientific, decimals);
+}
+
 std::string FormatShortestF(Extended v) {
   return Print(v, std::chars_format::fixed, std::nullopt);
 }

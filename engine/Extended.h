@@ -23,6 +23,8 @@ Extended FromStoredBytes(const ExtendedBytes& b);
 // sign bit).
 std::string FormatG(Extended v, int precision);
 std::string FormatF(Extended v, int decimals);
+// "%.*Le": one digit before the point, `decimals` after it, then the exponent.
+std::string FormatE(Extended v, int decimals);
 // The shortest fixed-notation text (no exponent) that reads back as exactly v;
 // of several such texts the one nearest to v. Non-finite values as above.
 std::string FormatShortestF(Extended v);

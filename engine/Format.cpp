@@ -1,6 +1,8 @@
 #include "engine/Format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vistello {
 
@@ -23,6 +25,15 @@ std::string TrimNumber(std::string text) {
   }
   text.resize(len);
   return text;
+}
+
+std::string FormatForCopy(Extended v) {
+  constexpr int kSignificant = 18;
+  if (!std::isfinite(v) || v == 0) return FormatF(v, 0);
+  // The decimal exponent once rounded to 18 digits ("9.99...e-01" may round up to "1.0...e+00").
+  const std::string e = FormatE(v, kSignificant - 1);
+  const int exponent = std::atoi(e.c_str() + e.find('e') + 1);
+  return TrimNumber(FormatF(v, std::max(0, kSignificant - 1 - exponent)));
 }
 
 FormattedResult FormatResult(Extended v, int digitCount, bool* roundsToZero) {

@@ -6,6 +6,9 @@
 
 namespace vistello {
 
+// The token that pastes a text instead of pressing a button.
+constexpr char kPasteToken = 'V';
+
 // The button a token presses, or -1 for a character that is no token.
 constexpr int TokenButtonCode(char c) {
   if (c >= '0' && c <= '9') return DigitCode(c - '0');
@@ -22,6 +25,11 @@ constexpr int TokenButtonCode(char c) {
     case 'n': return kCodeSignChange;
     case '%': return kCodePercent;
     case 'z': return kCodeZeros;
+    case 'L': return kCodeMemoryClear;
+    case 'R': return kCodeMemoryRecall;
+    case 'P': return kCodeMemoryAdd;
+    case 'Q': return kCodeMemorySubtract;
+    case 'B': return kCodeBackspace;
     default: return -1;
   }
 }

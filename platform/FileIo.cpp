@@ -148,6 +148,16 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxSize, std::vect
   return ReadInto(path, maxSize, out);
 }
 
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::string parent = DirectoryOf(path);
+  if (parent != path && parent != "." && !MakeFolders(parent)) return false;
+  // Another process may have made it meanwhile.
+  return (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool CanReplaceFile(const std::string& path) {
   const std::string target = ResolveTarget(path);
   Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

@@ -38,6 +38,10 @@ bool CanReplaceFile(const std::string& path);
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
                          std::optional<std::uint32_t> permissions = std::nullopt);
 
+// Creates the folder `path` and any missing folders above it (private to the
+// user: 0700 on Linux). True when it stands as a folder afterwards.
+bool MakeFolders(const std::string& path);
+
 // The directory part of a path ("." for a bare name) and the last component.
 std::string DirectoryOf(std::string_view path);
 std::string FileNameOf(std::string_view path);

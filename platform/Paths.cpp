@@ -129,4 +129,28 @@ std::string DocumentsFolderFor(std::string_view homeView, std::string_view confi
 
 std::string DocumentsFolder() { return DocumentsFolderFor(HomeFolder(), Env("XDG_CONFIG_HOME")); }
 
+std::string XdgBaseFolder(std::string_view value, std::string_view home, std::string_view fallback) {
+  // The base directory specification ignores relative paths.
+  if (!value.empty() && value.front() == '/') return StripTrailingSlashes(std::string(value));
+  const std::string h = StripTrailingSlashes(std::string(home));
+  if (h.empty()) return {};
+  return (h == "/" ? std::string() : h) + "/" + std::string(fallback);
+}
+
+namespace {
+
+constexpr const char* kFolderName = "/vistello";
+
+std::string XdgProgramFolder(const char* variable, std::string_view fallback) {
+  const std::string base = XdgBaseFolder(Env(variable), HomeFolder(), fallback);
+  return base.empty() ? base : base + kFolderName;
+}
+
+}  // namespace
+
+std::string UserSettingsFolder() { return XdgProgramFolder("XDG_CONFIG_HOME", ".config"); }
+std::string OldUserSettingsFolder() { return DocumentsFolder(); }
+std::string UserStateFolder() { return XdgProgramFolder("XDG_STATE_HOME", ".local/state"); }
+std::string UserDataFolder() { return XdgProgramFolder("XDG_DATA_HOME", ".local/share"); }
+
 }  // namespace vistello::platform

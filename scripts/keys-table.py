@@ -20,8 +20,13 @@ BUTTONS = [
     ("percent", "percent %"),
     ("sqrt", "square root √"),
     ("sign", "sign change ±"),
+    ("backspace", "drop the last typed character"),
     ("clear", "clear the entry (C)"),
     ("allclear", "all clear (AC)"),
+    ("memoryclear", "memory clear (MC)"),
+    ("memoryrecall", "memory recall (MR)"),
+    ("memoryadd", "memory add (M+)"),
+    ("memorysubtract", "memory subtract (M−)"),
 ]
 DIGITS = [str(d) for d in range(10)]
 

@@ -3,7 +3,7 @@
 skin of skins/init.ini, taken of the real program under a virtual X server
 with a compositor.
 
-    screenshots.py --program build/Vistello --skins skins --out docs [--keys 355/113=]
+    screenshots.py --program build/Vistello --skins skins --out docs [--keys L355/113=P]
 
 Each skin is photographed twice, over a black and over a white background;
 the two give back the window's own alpha, so the pictures keep the skins'
@@ -127,7 +127,7 @@ def main():
     parser.add_argument("--program", required=True, help="the program with the default skins appended")
     parser.add_argument("--skins", required=True, help="the default skins' sources")
     parser.add_argument("--out", required=True)
-    parser.add_argument("--keys", default="355/113=", help="typed before each picture")
+    parser.add_argument("--keys", default="L355/113=P", help="typed before each picture (MC, 355 / 113 =, M+)")
     parser.add_argument("--work", default=None, help="folder for the session's files (default: a temporary one)")
     args = parser.parse_args()
     args.shipped = os.path.abspath(args.program)

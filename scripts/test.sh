@@ -4,12 +4,13 @@
 # sound library's tests once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# The configurations are CMakePresets.json's: dev, asan, tsan.
-cmake --preset dev
+# The configurations are CMakePresets.json's: dev, asan, tsan. The tests are
+# switched on again in a folder that ./scripts/run.sh configured without them.
+cmake --preset dev -DVISTELLO_TESTS=ON
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
 

@@ -73,6 +73,16 @@ void ExpandIndexed(const std::uint8_t* in, std::uint8_t* out, int width, const s
   }
 }
 
+}  // namespace
+
+bool PictureWithinLimits(std::int64_t width, std::int64_t height, int depth, bool force32) {
+  // The header keeps each side in 16 bits.
+  if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF) return false;
+  return PaddedStride(static_cast<int>(width), force32 ? 32 : depth) * height <= DirectBmp::kMaxPixelBytes;
+}
+
+namespace {
+
 // What decoding needs of the header, checked against the entry before use.
 struct Plan {
   GraphicHeader header;
@@ -100,7 +110,7 @@ bool MakePlan(ResArchive& archive, EntryCursor& cursor, const GraphicHeader& h, 
   if (h.kind == kGraphicJpeg && plan.format != DirectBmp::kFormat24 && plan.format != kFormat32) return false;
   plan.workingDepth = force32 ? 32 : h.depth;
   plan.targetStride = PaddedStride(h.width, plan.workingDepth);
-  if (plan.targetStride * h.height > DirectBmp::kMaxPixelBytes) return false;
+  if (!PictureWithinLimits(h.width, h.height, h.depth, force32)) return false;
 
   const std::int64_t contentSize = cursor.entry.ContentSize();
   plan.pixelStart = static_cast<std::int64_t>(kGraphicHeaderSize) + std::int64_t{h.paletteCount} * 4;

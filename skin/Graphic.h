@@ -46,6 +46,11 @@ GraphicHeader ParseGraphicHeader(std::span<const std::uint8_t, kGraphicHeaderSiz
 // Bytes that hold `width` pixels of `depth` bits (15 counts as 16), unpadded.
 std::int64_t GraphicRowBytes(int width, int depth);
 
+// Whether a picture of `width` x `height` pixels stored at `depth` bits fits
+// the bitmap LoadGraphic makes of it (32-bit when `force32`): the limits every
+// entry is held to, for tools that check pictures before encoding them.
+bool PictureWithinLimits(std::int64_t width, std::int64_t height, int depth, bool force32);
+
 // A graphic entry: type index and entry index as FindType and FindEntry give them.
 struct EntryRef {
   int typeIndex = -1;

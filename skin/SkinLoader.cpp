@@ -17,6 +17,7 @@ void SkinLoader::ClearSkin() {
   buttons_.fill(ButtonEntry{});
   geometry_.cells.fill(SkinRect{});
   geometry_.glyphs.fill(SkinRect{});
+  geometry_.memoryCell = false;
   currentSlot_ = -1;
 }
 
@@ -131,6 +132,7 @@ void SkinLoader::BuildGeometry(const SkinRecord& r, const PictureSize& base, con
   g.display = SkinRect{r.displayX, r.displayY, r.displayX + display.width, r.displayY + display.height};
   g.cellWidth = strip.width / r.glyphCount;  // the glyph count is never 0 here
   g.cellHeight = strip.height;
+  g.memoryCell = r.memoryCell;
   for (int i = 0; i < r.digitCount + kIndicatorCells; ++i) {
     const int left = g.display.left + r.cells[i].x;
     const int top = g.display.top + r.cells[i].y;

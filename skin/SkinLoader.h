@@ -87,6 +87,7 @@ struct SkinGeometry {
   int pointShift = 0;
   int zeroKeyCount = 2;
   bool hasOverlay = false;
+  bool memoryCell = false;  // cell 7 places the memory indicator
 
   bool DoubleClearAllClear() const { return options[1]; }
   bool Hover() const { return options[2]; }

@@ -54,6 +54,7 @@ SkinError ParseSkinRecord(std::span<const std::uint8_t> r, SkinRecord& out) {
   s.digitCount = digitCount;
   s.pointShift = LoadU8(r, L::kPointShift);
   s.zeroKeyCount = LoadU8(r, L::kZeroKeyCount);
+  s.memoryCell = LoadU32(r, L::kMemoryCell) == kMemoryCellTag;
   s.displayX = LoadS16(r, L::kDisplayX);
   s.displayY = LoadS16(r, L::kDisplayY);
   s.areaLeft = LoadS16(r, L::kAreaLeft);

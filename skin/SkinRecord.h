@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/ButtonCodes.h"
+#include "resutil/Bytes.h"
 #include "skin/Messages.h"
 
 namespace vistello::skin {
@@ -24,9 +25,11 @@ inline constexpr int kOptionCount = 6;
 inline constexpr int kSoundsPerButton = 5;
 inline constexpr std::size_t kSlotSize = 64;
 
-// Cell indices of the indicators.
+// Cell indices of the indicators. The memory cell is drawn only when the
+// record carries kMemoryCellTag: older records may hold anything there.
 enum IndicatorCell : int { kCellAdd = 0, kCellSubtract = 1, kCellMultiply = 2, kCellDivide = 3,
-                           kCellMinus = 4, kCellError = 5, kCellOverflow = 6, kCellFirstDigit = 12 };
+                           kCellMinus = 4, kCellError = 5, kCellOverflow = 6, kCellMemory = 7,
+                           kCellFirstDigit = 12 };
 
 namespace skin_layout {
 inline constexpr std::size_t kSlotCount = 0;
@@ -43,6 +46,9 @@ inline constexpr std::size_t kAreaTop = 146;
 inline constexpr std::size_t kAreaRight = 148;
 inline constexpr std::size_t kAreaBottom = 150;
 inline constexpr std::size_t kZeroKeyCount = 155;
+// Four bytes that readers before the memory indicator skip: kMemoryCellTag
+// when cell 7 places the memory indicator.
+inline constexpr std::size_t kMemoryCell = 156;
 inline constexpr std::size_t kPictureIds = 192;  // base, sheet, strip, display, overlay
 inline constexpr std::size_t kCells = 212;
 inline constexpr std::size_t kSlots = 1024;
@@ -58,6 +64,8 @@ inline constexpr std::size_t kSheetX = 12;
 inline constexpr std::size_t kSheetY = 14;
 inline constexpr std::size_t kSoundIds = 32;
 }  // namespace skin_layout
+
+inline constexpr std::uint32_t kMemoryCellTag = FourCC("MInd");
 
 enum class SkinPicture : int { Base = 0, ButtonSheet = 1, DigitStrip = 2, DisplayBackground = 3, DisplayOverlay = 4 };
 inline constexpr int kPictureCount = 5;
@@ -114,6 +122,7 @@ struct SkinRecord {
   int areaBottom = 0;
   std::array<std::uint32_t, kPictureCount> pictureIds{};
   std::array<CellPosition, kCellRects> cells{};  // the first digitCount + 12 are stored
+  bool memoryCell = false;                       // cell 7 places the memory indicator
   std::array<ButtonSlot, kMaxSlots> slots{};     // as stored, all 48
 };
 

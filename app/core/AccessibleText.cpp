@@ -24,12 +24,17 @@ std::string ButtonName(int code, int zeroKeyCount, Language language) {
     case kCodeSquareRoot: return text(TextId::ButtonSquareRoot);
     case kCodeSignChange: return text(TextId::ButtonSignChange);
     case kCodePercent: return text(TextId::ButtonPercent);
+    case kCodeMemoryClear: return text(TextId::ButtonMemoryClear);
+    case kCodeMemoryRecall: return text(TextId::ButtonMemoryRecall);
+    case kCodeMemoryAdd: return text(TextId::ButtonMemoryAdd);
+    case kCodeMemorySubtract: return text(TextId::ButtonMemorySubtract);
+    case kCodeBackspace: return text(TextId::ButtonBackspace);
     case kCodeZeros: return std::string(static_cast<std::size_t>(std::clamp(zeroKeyCount, 1, 9)), '0');
     default: return Fill(Text(language, TextId::ButtonNumbered), {std::to_string(code)});
   }
 }
 
-std::string ShownNumber(const CalculatorState& s, int digits) {
+std::string ShownNumber(const CalculatorState& s, int digits, bool memoryLit) {
   std::string text;
   if (s.minus) text += '-';
   const int shown = std::clamp(digits, 0, static_cast<int>(s.cells.size()));
@@ -47,6 +52,7 @@ std::string ShownNumber(const CalculatorState& s, int digits) {
     if (s.fpFlag && s.fpClmn == l) text += '.';
   }
   if (s.errorFlag) text += " E";
+  if (memoryLit) text += " M";
   return text;
 }
 

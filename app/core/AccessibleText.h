@@ -13,8 +13,8 @@ namespace vistello::app {
 // many zeros as it enters.
 std::string ButtonName(int code, int zeroKeyCount, Language language = Language::Japanese);
 
-// The number the display shows as text: sign, digits, point, exponent mark
-// and " E" when the error indicator is lit.
-std::string ShownNumber(const CalculatorState& state, int digits);
+// The number the display shows as text: sign, digits, point, exponent mark,
+// " E" when the error indicator is lit and " M" when the memory indicator is.
+std::string ShownNumber(const CalculatorState& state, int digits, bool memoryLit = false);
 
 }  // namespace vistello::app

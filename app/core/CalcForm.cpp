@@ -128,8 +128,11 @@ bool TCalcForm::RunStartUp() {
   // their own message and do not stop the start-up.
   PlaySilentWave();
 
-  // The program's own file first, then the archive file beside it.
-  const skin::StartUp up = skins_.StartFromProgram(options_.programFile, options_.archiveName);
+  // The user's own archive when it is usable, else the program's own file,
+  // then the archive file beside it.
+  const skin::StartUp up =
+      StartSkins(skins_, options_.userArchive, options_.programFile, options_.archiveName,
+                 [this](std::string_view text) { ShowText(skin::MessageKind::Warning, text); });
   if (!up.Ok()) {
     const std::string beside = FolderOf(options_.programFile) + options_.archiveName;
     if (up.archive != kStatusOk) {
@@ -425,6 +428,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::SoundMute: SndMuteMIClick(); break;
     case Command::ClearOnRun: ClearOnRunMIClick(); break;
     case Command::Copy: CopyPPClick(); break;
+    case Command::Paste: PastePPClick(); break;
     case Command::Journal: journalMIClick(); break;
     case Command::Quit: QuitPPClick(); break;
     case Command::Language: LanguageMIClick(static_cast<LanguageChoice>(item.tag)); break;
@@ -446,7 +450,7 @@ void TCalcForm::Skin0Click(int slot) {
     // The failed load took the old skin with it: bring that one back.
     if (previous < 0 || !LoadSkinSlot(previous)) ShowPlainFace();
   }
-  calc_.BuildDisplay();
+  calc_.FitDisplay();
   Compose(ClientRect());
 }
 
@@ -461,6 +465,9 @@ void TCalcForm::ClearOnRunMIClick() {
 }
 
 void TCalcForm::CopyPPClick() { port_.SetClipboardText(calc_.CopyText()); }
+
+// The clipboard's number as if typed; the engine refuses anything else with a beep.
+void TCalcForm::PastePPClick() { calc_.Paste(port_.ClipboardText()); }
 
 void TCalcForm::journalMIClick() {
   if (journalOpen_) {
@@ -519,7 +526,11 @@ std::string TCalcForm::ButtonName(int code) const {
   return app::ButtonName(code, skinParams_.zeroKeyCount, language_);
 }
 
-std::string TCalcForm::ShownNumber() const { return app::ShownNumber(calc_.State(), calc_.Digits()); }
+std::string TCalcForm::ShownNumber() const {
+  // The indicator counts where the skin shows one.
+  const bool memoryLit = skins_.Loader().Geometry().memoryCell && calc_.State().memVal[0] != 0;
+  return app::ShownNumber(calc_.State(), calc_.Digits(), memoryLit);
+}
 
 void TCalcForm::ClickButton(int code) {
   if (code < 0 || code >= kButtonCount || !skins_.Loader().Buttons()[static_cast<std::size_t>(code)].present) return;

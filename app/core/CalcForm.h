@@ -19,6 +19,7 @@
 #include "app/core/MenuModel.h"
 #include "app/core/Placement.h"
 #include "app/core/PointerTracker.h"
+#include "app/core/UserSkins.h"
 #include "app/core/WindowPort.h"
 #include "app/core/Texts.h"
 #include "engine/ButtonCodes.h"
@@ -78,6 +79,7 @@ class SurfaceBuffer final : public ScanLinePicture {
 struct ShellOptions {
   std::string programFile;       // the file that may carry the archive
   std::string archiveName = skin::kArchiveFileName;  // the archive file looked for beside it
+  UserArchive userArchive;       // the user's own skins, tried first
   SettingsPlaces places;         // where the settings live
   bool layered = false;          // per-pixel alpha; a window shape otherwise
   bool trace = false;            // the window mode, and every message, on stderr
@@ -163,6 +165,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void SndMuteMIClick();
   void ClearOnRunMIClick();
   void CopyPPClick();
+  void PastePPClick();
   void AboutMIClick();
   void QuitPPClick();
   void LanguageMIClick(LanguageChoice choice);

@@ -44,6 +44,7 @@ void ComposeDisplay(const Scene& scene, DirectBmp& back) {
   if (s.minus) paint.Glyph(kGlyphMinus, skin::kCellMinus);
   if (s.errorFlag) paint.Glyph(kGlyphError, skin::kCellError);
   if (s.overflowRoundFlag) paint.Glyph(kGlyphOverflow, skin::kCellOverflow);
+  if (g.memoryCell && s.memVal[0] != 0) paint.Glyph(kGlyphMemory, skin::kCellMemory);
   const int digits = std::clamp(scene.digitCount, 0, std::min<int>(skin::kMaxDigits, kCellCount));
   for (int l = 0; l < digits; ++l) {
     const std::uint8_t cell = s.cells[static_cast<std::size_t>(l)];

@@ -130,6 +130,7 @@ MenuModel MenuModel::Create(Language language) {
                                    }),
                            Separator("N3"),
                            Item("CopyPP", TextId::MenuCopy, Command::Copy, 'C'),
+                           Item("PastePP", TextId::MenuPaste, Command::Paste, 'V'),
                            Hidden(Check(Item("journalMI", TextId::MenuJournal, Command::Journal, 'J'))),
                            Separator("N1"),
                            Item("QuitPP", TextId::MenuQuit, Command::Quit, 'Q'),

@@ -25,6 +25,7 @@ enum class Command {
   AlwaysOnTop,   // never visible
   Language,      // item's `tag` is the LanguageChoice
   Copy,
+  Paste,
   Journal,
   Quit,
 };
@@ -67,6 +68,7 @@ struct MenuModel {
   MenuItem& MuteItem() { return ItemFor(Command::SoundMute); }
   MenuItem& ClearOnRunItem() { return ItemFor(Command::ClearOnRun); }
   MenuItem& CopyItem() { return ItemFor(Command::Copy); }
+  MenuItem& PasteItem() { return ItemFor(Command::Paste); }
   MenuItem& JournalItem() { return ItemFor(Command::Journal); }
   MenuItem& QuitItem() { return ItemFor(Command::Quit); }
   MenuItem& LanguageItem(LanguageChoice choice) { return ItemFor(Command::Language, static_cast<int>(choice)); }
@@ -75,6 +77,7 @@ struct MenuModel {
   const MenuItem& MuteItem() const { return ItemFor(Command::SoundMute); }
   const MenuItem& ClearOnRunItem() const { return ItemFor(Command::ClearOnRun); }
   const MenuItem& CopyItem() const { return ItemFor(Command::Copy); }
+  const MenuItem& PasteItem() const { return ItemFor(Command::Paste); }
   const MenuItem& JournalItem() const { return ItemFor(Command::Journal); }
   const MenuItem& QuitItem() const { return ItemFor(Command::Quit); }
   const MenuItem& LanguageItem(LanguageChoice choice) const {

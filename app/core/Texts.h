@@ -36,6 +36,7 @@ enum class TextId {
   SkinSoundLookup,
   SkinSoundMemory,
   AboutFailed,
+  UserSkinsUnusable,
   // Windows.
   AboutCaption,
   JournalCaption,
@@ -68,6 +69,11 @@ enum class TextId {
   ButtonSquareRoot,
   ButtonSignChange,
   ButtonPercent,
+  ButtonMemoryClear,
+  ButtonMemoryRecall,
+  ButtonMemoryAdd,
+  ButtonMemorySubtract,
+  ButtonBackspace,
   ButtonNumbered,  // %1: the button code
   // Standard error.
   StartUpFailedLine,  // %1: why

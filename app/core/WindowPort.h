@@ -82,6 +82,8 @@ class WindowPort {
   virtual void ShowMessage(skin::MessageKind kind, std::string_view text) = 0;
 
   virtual void SetClipboardText(std::string_view text) = 0;
+  // The clipboard's text as UTF-8; empty when it holds none.
+  virtual std::string ClipboardText() = 0;
 
   // Opens `menu` of the core's menu model at a screen point; a chosen item
   // comes back as TCalcForm::RunCommand.

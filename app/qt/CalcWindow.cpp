@@ -291,6 +291,8 @@ void CalcWindow::SetClipboardText(std::string_view text) {
   QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+std::string CalcWindow::ClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
 QMenu* CalcWindow::BuildMenu(MenuId id, QWidget* parent) {
   const MenuItem& model = id == MenuId::Debug ? core_->Menus().debug : core_->Menus().main;
   auto* menu = new QMenu(parent);

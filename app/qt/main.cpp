@@ -6,22 +6,33 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/qt/CalcWindow.h"
 #include "app/InstanceLock.h"
+#include "app/core/CommandLine.h"
 #include "app/qt/Desktop.h"
 #include "app/core/Texts.h"
 #include "platform/Locale.h"
 #include "platform/Paths.h"
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const vistello::app::CommandLine line = vistello::app::ParseCommandLine(args);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "vistello: %s\n%.*s", line.error.c_str(), static_cast<int>(vistello::app::kUsage.size()),
+                 vistello::app::kUsage.data());
+    return 2;
+  }
+
   // The window keeps its own place on the screen, which Wayland does not let
   // a program choose: run through the X server (XWayland there). Skins are
   // drawn pixel for pixel, never scaled.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
-  // The command line is not read: Qt sees only the program's name.
+  // The command line is the program's own: Qt sees only the program's name.
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   // The window's class and name whatever the file is called (bin/vistello
@@ -37,6 +48,7 @@ int main(int /*argc*/, char** argv) {
     vistello::app::ShellOptions options;
     options.programFile = programFile;
     options.places = vistello::SettingsPlaces::ForThisProgram();
+    options.userArchive = vistello::app::UserArchiveFor(line, vistello::platform::UserDataFolder());
     options.layered = vistello::app::WindowSystemComposites();
     options.trace = qEnvironmentVariableIsSet("VISTELLO_TRACE");
     options.locale = vistello::platform::ReadLocaleEnvironment();

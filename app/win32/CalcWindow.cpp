@@ -17,6 +17,7 @@
 namespace vistello::app {
 namespace {
 
+using platform::win32::Narrow;
 using platform::win32::Widen;
 
 constexpr wchar_t kClassName[] = L"VistelloCalcForm";
@@ -386,6 +387,23 @@ void CalcWindow::SetClipboardText(std::string_view text) {
     }
   }
   CloseClipboard();
+}
+
+std::string CalcWindow::ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(hwnd_)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      // The text ends at its zero, but never past the memory the clipboard holds.
+      const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
+      std::size_t length = 0;
+      while (length < capacity && wide[length] != L'\0') ++length;
+      text = Narrow(std::wstring_view(wide, length));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
 }
 
 void CalcWindow::PopupMenu(MenuId id, Point screen) {

@@ -49,6 +49,7 @@ class CalcWindow final : public WindowPort {
   void StandardBeep() override;
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
+  std::string ClipboardText() override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
   void OpenJournal(Point at, const std::vector<std::string>& lines) override;

@@ -2,13 +2,16 @@
 // is constructed), the message loop, the settings saved when the window
 // closes, and the single-instance lock given up last.
 #include <windows.h>
+#include <shellapi.h>  // CommandLineToArgvW
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/InstanceLock.h"
+#include "app/core/CommandLine.h"
 #include "app/win32/CalcWindow.h"
 #include "app/core/Texts.h"
 #include "platform/Locale.h"
@@ -30,9 +33,28 @@ void ShowFatal(const char* text) {
   MessageBoxW(nullptr, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// The arguments after the program's name, as UTF-8.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (list == nullptr) return args;
+  for (int i = 1; i < count; ++i) args.push_back(vistello::platform::win32::Narrow(list[i]));
+  LocalFree(list);
+  return args;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
+  const vistello::app::CommandLine line = vistello::app::ParseCommandLine(Arguments());
+  if (!line.error.empty()) {
+    const std::string text = line.error + "\n" + std::string(vistello::app::kUsage);
+    std::fputs(("vistello: " + text).c_str(), stderr);
+    std::fflush(stderr);
+    ShowFatal(text.c_str());
+    return 2;
+  }
   vistello::app::KeepPixelsUnscaled();
   vistello::app::ProcessNamedLock lock;
   bool created = false;
@@ -41,6 +63,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     vistello::app::ShellOptions options;
     options.programFile = vistello::platform::ProgramFile();
     options.places = vistello::SettingsPlaces::ForThisProgram();
+    options.userArchive = vistello::app::UserArchiveFor(line, vistello::platform::UserDataFolder());
     options.layered = vistello::app::SystemLayersWindows();
     options.trace = std::getenv("VISTELLO_TRACE") != nullptr;
     options.locale = vistello::platform::ReadLocaleEnvironment();

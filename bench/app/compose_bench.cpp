@@ -159,6 +159,7 @@ class NullPort final : public app::WindowPort {
     std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
   }
   void SetClipboardText(std::string_view) override {}
+  std::string ClipboardText() override { return {}; }
   void PopupMenu(app::MenuId, app::Point) override {}
   void MenuChanged() override {}
   void StartTimer(app::TimerId, int) override {}

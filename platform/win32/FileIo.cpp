@@ -127,6 +127,15 @@ bool FileExists(const std::string& path) {
   return !wide.empty() && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool MakeFolders(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty()) return false;
+  if (IsFolder(wide)) return true;
+  const std::string parent = DirectoryOf(path);
+  if (parent != path && parent != "." && !MakeFolders(parent)) return false;
+  return CreateDirectoryW(wide.c_str(), nullptr) != 0 || IsFolder(wide);
+}
+
 bool CanReplaceFile(const std::string& path) {
   const std::wstring wide = Widen(path);
   if (wide.empty()) return false;

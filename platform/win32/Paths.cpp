@@ -28,13 +28,29 @@ std::string ProgramDirectory() {
   return program.empty() ? std::string() : DirectoryOf(program);
 }
 
-std::string DocumentsFolder() {
+namespace {
+
+std::string SpecialFolder(int csidl) {
   LPITEMIDLIST list = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_PERSONAL, &list)) || list == nullptr) return {};
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || list == nullptr) return {};
   wchar_t path[MAX_PATH] = {};
   const BOOL ok = SHGetPathFromIDListW(list, path);
   CoTaskMemFree(list);
   return ok ? win32::Narrow(path) : std::string();
+}
+
+}  // namespace
+
+std::string DocumentsFolder() { return SpecialFolder(CSIDL_PERSONAL); }
+
+// Windows keeps the settings in the documents folder, as it always did.
+std::string UserSettingsFolder() { return DocumentsFolder(); }
+std::string OldUserSettingsFolder() { return {}; }
+std::string UserStateFolder() { return {}; }
+
+std::string UserDataFolder() {
+  const std::string roaming = SpecialFolder(CSIDL_APPDATA);
+  return roaming.empty() ? roaming : roaming + "\\Vistello";
 }
 
 }  // namespace vistello::platform

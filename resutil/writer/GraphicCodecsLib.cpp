@@ -116,6 +116,15 @@ bool PngReadInfo(PngState* s, png_uint_32* width, png_uint_32* height) {
   return true;
 }
 
+bool PngReadSize(PngState* s, png_uint_32* width, png_uint_32* height) {
+  if (setjmp(png_jmpbuf(s->png)) != 0) return false;
+  png_set_read_fn(s->png, s, PngReadBytes);
+  png_read_info(s->png, s->info);
+  *width = png_get_image_width(s->png, s->info);
+  *height = png_get_image_height(s->png, s->info);
+  return true;
+}
+
 bool PngReadRows(PngState* s, png_bytepp rows) {
   if (setjmp(png_jmpbuf(s->png)) != 0) return false;
   png_read_image(s->png, rows);
@@ -145,28 +154,56 @@ bool EncodeJpegFile(const GraphicPicture& p, int quality, std::vector<std::uint8
   return ok;
 }
 
-bool ReadPngPicture(const std::string& path, GraphicPicture& out, std::string& error) {
-  std::vector<std::uint8_t> bytes;
+namespace {
+
+// Reads the file at `path` and its PNG header into `s`; on false the message says why.
+bool OpenPng(const std::string& path, std::vector<std::uint8_t>& bytes, PngState& s, png_uint_32& width,
+             png_uint_32& height, bool forDecoding) {
   const platform::ReadStatus status = platform::ReadWholeFile(path, kMaxToolInputSize, bytes);
   if (status != platform::ReadStatus::Ok) {
-    error = path + (status == platform::ReadStatus::TooLarge ? ": too large" : ": cannot open");
+    std::snprintf(s.message, sizeof s.message, "%s",
+                  status == platform::ReadStatus::TooLarge ? "too large" : "cannot open");
     return false;
   }
-  PngState s;
   s.input = &bytes;
-  bool ok = bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
-  if (!ok) std::snprintf(s.message, sizeof s.message, "not a PNG file");
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    std::snprintf(s.message, sizeof s.message, "not a PNG file");
+    return false;
+  }
   s.read = 8;
-  if (ok) {
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
-    s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
-    ok = s.info != nullptr;
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
+  s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
+  if (s.info == nullptr) return false;
+  png_set_sig_bytes(s.png, 8);
+  return forDecoding ? PngReadInfo(&s, &width, &height) : PngReadSize(&s, &width, &height);
+}
+
+void ClosePng(PngState& s) {
+  png_destroy_read_struct(s.png != nullptr ? &s.png : nullptr, s.info != nullptr ? &s.info : nullptr, nullptr);
+}
+
+}  // namespace
+
+bool ReadPngSize(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  PngState s;
+  png_uint_32 w = 0, h = 0;
+  const bool ok = OpenPng(path, bytes, s, w, h, false);
+  ClosePng(s);
+  if (!ok) {
+    error = path + ": " + (s.message[0] != 0 ? s.message : "cannot read");
+    return false;
   }
+  width = w;
+  height = h;
+  return true;
+}
+
+bool ReadPngPicture(const std::string& path, GraphicPicture& out, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  PngState s;
   png_uint_32 width = 0, height = 0;
-  if (ok) {
-    png_set_sig_bytes(s.png, 8);
-    ok = PngReadInfo(&s, &width, &height);
-  }
+  bool ok = OpenPng(path, bytes, s, width, height, true);
   if (ok && (width > 0xFFFF || height > 0xFFFF)) {
     std::snprintf(s.message, sizeof s.message, "larger than 65535 pixels");
     ok = false;
@@ -177,7 +214,7 @@ bool ReadPngPicture(const std::string& path, GraphicPicture& out, std::string& e
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.rows.data() + static_cast<std::size_t>(y) * out.stride;
     ok = PngReadRows(&s, rows.data());
   }
-  png_destroy_read_struct(s.png != nullptr ? &s.png : nullptr, s.info != nullptr ? &s.info : nullptr, nullptr);
+  ClosePng(s);
   if (!ok) error = path + ": " + (s.message[0] != 0 ? s.message : "cannot read");
   return ok;
 }

@@ -51,6 +51,10 @@ std::vector<std::uint8_t> BuildGraphicEntry(const GraphicPicture& picture, Graph
 // `error` says why.
 bool ReadPngPicture(const std::string& path, GraphicPicture& out, std::string& error);
 
+// The size a PNG file states in its header, read without decoding its pixels,
+// so that a tool refuses a huge picture before it takes memory and time.
+bool ReadPngSize(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& error);
+
 // Writes `height` rows of `width` pixels of blue, green, red, alpha (row y at
 // bgra + y x stride) as an 8-bit RGBA PNG.
 bool WritePngBgra(const std::string& path, int width, int height, const std::uint8_t* bgra, std::int64_t stride,

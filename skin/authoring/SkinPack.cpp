@@ -6,7 +6,9 @@
 #include "platform/FileIo.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "resutil/writer/GraphicWriter.h"
+#include "skin/Graphic.h"
 #include "skin/ResourceTypes.h"
+#include "skin/authoring/SkinAudit.h"
 
 namespace vistello::skin {
 namespace {
@@ -38,10 +40,20 @@ bool BuildContent(const PackEntry& e, std::vector<std::uint8_t>& content, std::s
       return true;
     case PackEntry::Kind::Sound:
       return ReadSound(e.path, content, error);
-    case PackEntry::Kind::Picture:
+    case PackEntry::Kind::Picture: {
+      std::uint32_t width = 0, height = 0;
+      if (!ReadPngSize(e.path, width, height, error)) return false;
+      // Every picture is held to the 32-bit limit, the base picture's.
+      if (!PictureWithinLimits(width, height, 32, true)) {
+        error = e.path + ": too large for the calculator (" + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels; at most 65535 a side and " + std::to_string(DirectBmp::kMaxPixelBytes >> 20) +
+                " MiB of 32-bit pixels)";
+        return false;
+      }
       // 32-bit rows as the PNG stores them (premultiplied where alpha is
       // partial); a JPEG keeps colour only and records depth 24.
       return BuildGraphicEntryFromPng(e.path, ToGraphic(e.storage), content, error);
+    }
   }
   error = "unknown entry kind";
   return false;
@@ -68,6 +80,36 @@ bool PackSkinArchive(const std::vector<PackEntry>& plan, std::vector<std::uint8_
     return false;
   }
   return true;
+}
+
+std::vector<std::string> CheckPackedSkins(const std::string& archivePath, const std::vector<PackEntry>& plan) {
+  auto source = [&](std::uint32_t type, std::uint32_t id) -> std::string {
+    for (const PackEntry& e : plan) {
+      if (e.type == type && e.id == id && !e.path.empty()) return e.path;
+    }
+    return archivePath;
+  };
+  std::vector<std::string> failures;
+  const ArchiveCheck check = CheckArchive(archivePath);
+  if (!check.start.Ok()) {
+    failures.push_back(source(kTypeInit, kInitDataId) + ": refused by the calculator: " +
+                       MessageIdText(InitCheckMessage(check.start.check)));
+    return failures;
+  }
+  for (const SkinCheck& c : check.skins) {
+    const std::string description = source(kTypeSkin, SkinEntryId(c.slot));
+    if (!c.loaded) {
+      failures.push_back(description + ": refused by the calculator: " +
+                         (c.loadMessage ? MessageIdText(*c.loadMessage) : "the archive does not open again"));
+    }
+    for (const SkinProblem& p : c.problems) {
+      const std::string file = p.source == SkinProblem::Source::Sound
+                                   ? source(kTypeSound, p.soundId)
+                                   : source(kTypeGraphic, PictureEntryId(c.slot, p.picture));
+      failures.push_back(file + ": " + p.text);
+    }
+  }
+  return failures;
 }
 
 bool PackSkinsFolder(const std::string& skinsDir, std::vector<std::uint8_t>& archive, std::string& error) {

@@ -16,10 +16,17 @@ namespace vistello::skin {
 inline constexpr std::uint32_t kSkinPackKeySeed = 0x56A7E110;
 
 // The archive's bytes for `plan`: types in order of first use, entries in
-// plan order. On false `error` names the file or the problem.
+// plan order. A picture beyond what the program loads is refused from its
+// header, before it is decoded. On false `error` names the file and the problem.
 bool PackSkinArchive(const std::vector<PackEntry>& plan, std::vector<std::uint8_t>& archive, std::string& error);
 
-// PlanSkinArchive(`skinsDir`) and PackSkinArchive in one.
+// Loads every skin of the archive packed from `plan` (at `archivePath`) as the
+// program would and audits it (CheckArchive); each failure becomes a line
+// "FILE: what is wrong" naming the source file it comes from. Empty when the
+// archive is fit to ship.
+std::vector<std::string> CheckPackedSkins(const std::string& archivePath, const std::vector<PackEntry>& plan);
+
+// PlanSkinArchive(`skinsDir`) and PackSkinArchive in one (without CheckPackedSkins).
 bool PackSkinsFolder(const std::string& skinsDir, std::vector<std::uint8_t>& archive, std::string& error);
 
 }  // namespace vistello::skin

@@ -270,7 +270,8 @@ const std::map<std::string, int>& ButtonNames() {
       {"hexf", kCodeHexF}, {"point", kCodePoint}, {"add", kCodeAdd}, {"subtract", kCodeSubtract},
       {"multiply", kCodeMultiply}, {"divide", kCodeDivide}, {"equals", kCodeEquals}, {"allclear", kCodeAllClear},
       {"clear", kCodeClear}, {"sqrt", kCodeSquareRoot}, {"sign", kCodeSignChange}, {"percent", kCodePercent},
-      {"zeros", kCodeZeros},
+      {"zeros", kCodeZeros}, {"memoryclear", kCodeMemoryClear}, {"memoryrecall", kCodeMemoryRecall},
+      {"memoryadd", kCodeMemoryAdd}, {"memorysubtract", kCodeMemorySubtract}, {"backspace", kCodeBackspace},
   };
   return names;
 }
@@ -389,6 +390,11 @@ bool ReadSkinIni(Ini& ini, const std::string& dir, SkinSource& s) {
   for (int i = 0; i < 7; ++i) {
     if (!cells.Ints(kIndicatorKeys[i], 2, v, true)) return false;
     s.cells[i] = CellPosition{static_cast<std::int16_t>(v[0]), static_cast<std::int16_t>(v[1])};
+  }
+  if (!cells.Ints("memory", 2, v, false)) return false;
+  if (!v.empty()) {
+    s.memoryCell = true;
+    s.cells[kCellMemory] = CellPosition{static_cast<std::int16_t>(v[0]), static_cast<std::int16_t>(v[1])};
   }
   if (!cells.Ints("digits", 3, v, true)) return false;
   for (int d = 0; d < s.digitCount; ++d) {
@@ -521,6 +527,7 @@ std::vector<std::uint8_t> BuildSkinRecord(const SkinSource& s, const std::array<
   StoreU16(r, L::kAreaBottom, static_cast<std::uint16_t>(s.areaBottom));
   StoreU8(r, L::kZeroKeyCount, static_cast<std::uint8_t>(s.zeroKeyCount));
   for (int i = 0; i < kPictureCount; ++i) StoreU32(r, L::kPictureIds + 4 * static_cast<std::size_t>(i), pictureIds[i]);
+  if (s.memoryCell) StoreU32(r, L::kMemoryCell, kMemoryCellTag);
   for (int i = 0; i < s.digitCount + kIndicatorCells && i < kCellRects; ++i) {
     StoreU16(r, L::kCells + 4 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(s.cells[i].x));
     StoreU16(r, L::kCells + 4 * static_cast<std::size_t>(i) + 2, static_cast<std::uint16_t>(s.cells[i].y));
@@ -618,6 +625,7 @@ bool PlanSkinArchive(const std::string& skinsDir, std::vector<PackEntry>& plan, 
     record.id = SkinEntryId(slot);
     record.mode = skin.recordMode;
     record.bytes = BuildSkinRecord(skin, pictureIds, soundId);
+    record.path = Resolve(Resolve(skinsDir, init.skins[k]), "skin.ini");
     const std::string name = platform::Utf8ToCp932(skin.name);
     record.name.assign(name.begin(), name.end());
     record.name.push_back(0);
@@ -655,6 +663,7 @@ bool PlanSkinArchive(const std::string& skinsDir, std::vector<PackEntry>& plan, 
   initEntry.type = kTypeInit;
   initEntry.id = kInitDataId;
   initEntry.mode = init.mode;
+  initEntry.path = Resolve(skinsDir, "init.ini");
   initEntry.bytes = BuildInitRecord(init, skinIds, init.aboutPicture ? kAboutPictureId : 0);
   plan.push_back(std::move(initEntry));
   if (init.aboutPicture) {

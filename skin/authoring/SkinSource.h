@@ -51,6 +51,7 @@ struct SkinSource {
   int displayX = 0, displayY = 0;
   int areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0;
   std::array<CellPosition, kCellRects> cells{};
+  bool memoryCell = false;  // `memory` given: cells[kCellMemory] places the memory indicator
   std::vector<ButtonSource> buttons;  // in code order
   int recordMode = 3, pictureMode = 2, soundMode = 1;  // encryption modes of its entries
 };
@@ -101,7 +102,7 @@ struct PackEntry {
   std::uint32_t id = 0;
   int mode = 0;  // encryption mode 0-3
   std::vector<std::uint8_t> bytes;
-  std::string path;
+  std::string path;  // the file read (Picture, Sound) or described (Bytes: skin.ini, init.ini)
   Storage storage = Storage::Lzss;
   std::vector<std::uint8_t> name;    // the NAME sub-chunk's data (with its zero); empty for none
   std::vector<std::uint8_t> nameEn;  // the English name's sub-chunk data (with its zero); empty for none

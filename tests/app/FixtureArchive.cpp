@@ -115,6 +115,7 @@ std::vector<std::uint8_t> BuildFixtureArchive(const FixtureOptions& options) {
     for (int c = 0; c < kDigits + skin::kIndicatorCells; ++c) {
       source.cells[static_cast<std::size_t>(c)] = {static_cast<std::int16_t>(CellX(c)), static_cast<std::int16_t>(kCellY)};
     }
+    source.memoryCell = slot == 0;  // the second skin is one from before the memory indicator
     for (int j = 0; j < static_cast<int>(kFixtureButtons.size()); ++j) {
       const FixtureButton& b = kFixtureButtons[static_cast<std::size_t>(j)];
       skin::ButtonSource button;

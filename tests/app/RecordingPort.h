@@ -74,6 +74,7 @@ class RecordingPort final : public app::WindowPort {
   void StandardBeep() override { ++standardBeeps; }
   void ShowMessage(skin::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
   void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
+  std::string ClipboardText() override { return clipboard; }
   void PopupMenu(app::MenuId menu, app::Point at) override { popups.push_back({menu, at}); }
   void MenuChanged() override { ++menuChanges; }
   void OpenJournal(app::Point at, const std::vector<std::string>& lines) override {

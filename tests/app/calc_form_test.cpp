@@ -113,6 +113,7 @@ TEST_F(CalcFormTest, MenusAreBuiltFromTheModel) {
                         {"N2", "設定(&O)", "", true},
                         {"N3", nullptr, "", true},
                         {"CopyPP", "値をコピー(&C)", "Ctrl+C", true},
+                        {"PastePP", "値を貼り付け(&V)", "Ctrl+V", true},
                         {"journalMI", "ジャーナル(&J)", "Ctrl+J", true},  // the fixture has the journal
                         {"N1", nullptr, "", true},
                         {"QuitPP", "終了(&X)", "Ctrl+Q", true},
@@ -210,6 +211,10 @@ TEST_F(CalcFormTest, KeysPressTheSkinButtons) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "12");
   Key(*form, Qt::Key_Escape, "\x1b");  // all clear
   EXPECT_EQ(form->Core().Calc().CopyText(), "0");
+  // Ctrl+V reads the clipboard's text, full-width digits and group separators too.
+  QGuiApplication::clipboard()->setText(QStringLiteral("１,２３４.５"));
+  Key(*form, Qt::Key_V, "\x16", Qt::ControlModifier);
+  EXPECT_EQ(form->Core().Calc().CopyText(), "1234.5");
 }
 
 TEST_F(CalcFormTest, ClosingSavesTheSettings) {

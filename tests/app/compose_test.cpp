@@ -173,6 +173,23 @@ TEST(Compose, DrawsIndicatorsAndShiftedPoint) {
   EXPECT_EQ(face.At(InkX(12 + 6, kPointShift - 1), InkY()), kDisplayBack);
 }
 
+// The memory indicator is lit while register 0 is not zero, where the skin places it.
+TEST(Compose, MemoryIndicator) {
+  struct Case {
+    int slot;
+    Extended memory;
+    bool lit;
+  };
+  for (const Case c : {Case{0, 0, false}, Case{0, 5, true}, Case{0, -0.5L, true}, Case{1, 5, false}}) {
+    Face face(c.slot);
+    face.state.memVal[0] = c.memory;
+    face.state.memVal[1] = 7;  // the other registers have no indicator
+    face.ComposeAll();
+    EXPECT_EQ(face.At(InkX(skin::kCellMemory), InkY()), c.lit ? GlyphInk(kGlyphMemory) : kDisplayBack)
+        << c.slot << " " << static_cast<double>(c.memory);
+  }
+}
+
 TEST(Compose, IgnoresGlyphCodesOutsideTheStrip) {
   Face face(0);
   face.state.cells[0] = 200;  // not a glyph of any strip

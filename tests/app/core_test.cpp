@@ -12,6 +12,10 @@
 #include "FixtureArchive.h"
 #include "RecordingPort.h"
 #include "app/core/CalcForm.h"
+#include "app/core/CommandLine.h"
+#include "app/core/UserSkins.h"
+#include "resutil/writer/ArchiveWriter.h"
+#include "skin/ResourceTypes.h"
 
 namespace vistello::test {
 namespace {
@@ -115,7 +119,7 @@ TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
   const app::MenuModel& m = core.Menus();
   std::vector<std::string> names;
   for (const app::MenuItem& item : m.main.items) names.push_back(item.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"AboutMI", "N6", "SkinSelMI", "N2", "N3", "CopyPP", "journalMI", "N1",
+  EXPECT_EQ(names, (std::vector<std::string>{"AboutMI", "N6", "SkinSelMI", "N2", "N3", "CopyPP", "PastePP", "journalMI", "N1",
                                              "QuitPP"}));
   struct Want {
     const char* name;
@@ -129,6 +133,7 @@ TEST_F(CoreTest, StartUpBuildsTheMenusAndShowsTheFirstSkin) {
            {"SkinSelMI", "スキン(&S)", 0, true, false},
            {"N2", "設定(&O)", 0, true, false},
            {"CopyPP", "値をコピー(&C)", 'C', true, false},
+           {"PastePP", "値を貼り付け(&V)", 'V', true, false},
            {"journalMI", "ジャーナル(&J)", 'J', true, false},  // the fixture has the journal
            {"QuitPP", "終了(&X)", 'Q', true, false},
            {"SndMuteMI", "音声ミュート(&M)", 0, true, false},
@@ -361,6 +366,48 @@ TEST_F(CoreTest, WithoutHoverMovesChangeNothing) {
   EXPECT_TRUE(port_.presented.empty());
 }
 
+// Ctrl+V and the menu item paste the clipboard's number as an entry; other
+// text only beeps.
+TEST_F(CoreTest, PasteTakesTheClipboardsNumber) {
+  TCalcForm& core = Start();
+  struct Case {
+    const char* clipboard;
+    const char* shows;
+    int beeps;
+  };
+  for (const Case& c : std::initializer_list<Case>{{" -12,345.5 ", "-12345.5", 0},
+                                                   {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93", "123", 0},
+                                                   {"abc", "123", 1},
+                                                   {"", "123", 1},
+                                                   {"123456789", "123", 1}}) {  // nine digits on an eight-digit display
+    port_.clipboard = c.clipboard;
+    const int beeps = port_.standardBeeps;
+    Key('V', 0x16, kCtrl);
+    EXPECT_EQ(core.Calc().State().inputLetter, c.shows) << c.clipboard;
+    EXPECT_EQ(port_.standardBeeps - beeps, c.beeps) << c.clipboard;
+  }
+  // An operator takes the pasted number.
+  port_.clipboard = "41";
+  core.RunCommand(core.Menus().PasteItem());
+  Key(app::kVkOther, '+', app::kShift);
+  Key('1', '1');
+  Key(app::kVkReturn, '\r');
+  EXPECT_EQ(core.Calc().CopyText(), "42");
+}
+
+// A number wider than the new skin's display is shown as a result of that
+// skin would be, never cut.
+TEST_F(CoreTest, ASkinSwitchRefitsTheNumber) {
+  TCalcForm& core = Start();
+  CalculatorState& s = core.Calc().State();
+  s.inputLetter = "1234567890";  // an entry of a ten-digit skin; the fixture's have eight
+  s.inputCount = 10;
+  core.RunCommand(core.Menus().SkinItem(1));
+  EXPECT_EQ(s.inputLetter, "12.345679");  // scaled by 10^-8, eight digits
+  EXPECT_TRUE(s.overflowRoundFlag);
+  EXPECT_EQ(core.Calc().CopyText(), "1234567890");
+}
+
 TEST_F(CoreTest, TheSkinMenuSwitchesSkins) {
   TCalcForm& core = Start();
   core.RunCommand(core.Menus().SkinItem(1));
@@ -539,6 +586,8 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
                                                    {kCodeSquareRoot, "平方根"},
                                                    {kCodeSignChange, "符号反転"},
                                                    {kCodePercent, "パーセント"},
+                                                   {kCodeMemoryAdd, "メモリー加算"},
+                                                   {kCodeBackspace, "一文字削除"},
                                                    {kCodeZeros, "00"},
                                                    {kCodeHexA, "ボタン 10"},
                                                    {kCodeSpare47, "ボタン 47"}}) {
@@ -552,6 +601,11 @@ TEST_F(CoreTest, ButtonsHaveNamesAndAPressThatClicks) {
   core.ClickButton(kCodeAdd);
   core.ClickButton(kCodeDigit1);
   core.ClickButton(kCodeEquals);
+  EXPECT_EQ(core.ShownNumber(), "12");
+  // The memory indicator reads with the number, on a skin that shows one.
+  core.Calc().State().memVal[0] = 3;
+  EXPECT_EQ(core.ShownNumber(), "12 M");
+  core.RunCommand(core.Menus().SkinItem(1));
   EXPECT_EQ(core.ShownNumber(), "12");
 }
 
@@ -681,6 +735,116 @@ TEST_F(CoreTest, ThePlainFaceSpeaksTheNewLanguage) {
   core.RunCommand(*core.Menus().Find("LangEnMI"));
   EXPECT_EQ(core.FaceText(), "A required picture could not be loaded. (Err:-3)");
   EXPECT_FALSE(port_.presented.empty()) << "the face is shown again with its new words";
+}
+
+// ---- the user's own skins ----
+
+class UserSkinsTest : public CoreTest {
+ protected:
+  // The program's archive has the journal; the user's has none, so the menu
+  // tells which one start-up took.
+  TCalcForm& StartWithUser(const std::string& userPath) {
+    WriteArchive({.damagedSlot = 1});
+    app::ShellOptions shell;
+    shell.programFile = (dir_ / "Vistello").string();
+    shell.places.fileName = "Vistello.ini";
+    shell.places.programDir = dir_.string();
+    shell.userArchive.path = userPath;
+    ::testing::internal::CaptureStderr();
+    core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
+    stderr_ = ::testing::internal::GetCapturedStderr();
+    return *core_;
+  }
+  void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string stderr_;
+};
+
+TEST_F(UserSkinsTest, AUsableUserArchiveIsReadInsteadOfTheProgramsOwn) {
+  WriteFile(dir_ / "mine.brsc", BuildFixtureArchive({.journal = false}));
+  TCalcForm& core = StartWithUser((dir_ / "mine.brsc").string());
+  ASSERT_TRUE(core.StartUpOk());
+  EXPECT_FALSE(core.Menus().JournalItem().visible);
+  EXPECT_TRUE(port_.messages.empty());
+  EXPECT_EQ(stderr_, "");
+  // Later skin loads read the same archive: its slot 1 is intact, the program's is not.
+  core.RunCommand(core.Menus().SkinItem(1));
+  EXPECT_EQ(core.CurrentSlot(), 1);
+  EXPECT_TRUE(port_.messages.empty());
+}
+
+TEST_F(UserSkinsTest, AnUnusableUserArchiveIsReportedAndTheProgramsOwnUsed) {
+  ArchiveWriter noInit(ArchiveWriterOptions{});
+  noInit.AddType(skin::kTypeSkin);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;  // none: no file
+    const char* english;
+    const char* japanese;
+  };
+  const Case cases[] = {
+      {"missing", {}, "the archive file does not exist", "ファイルがありません。"},
+      {"not an archive", std::vector<std::uint8_t>(500, 0x41), "not a valid archive", "スキンファイルの形式ではありません。"},
+      {"no initialization data", noInit.Build(), "The application could not be initialized",
+       "アプリケーションの初期化に失敗しました。(3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path user = dir_ / "mine.brsc";
+    fs::remove(user);
+    if (!c.bytes.empty()) WriteFile(user, c.bytes);
+    port_.messages.clear();
+    TCalcForm& core = StartWithUser(user.string());
+    ASSERT_TRUE(core.StartUpOk());
+    EXPECT_TRUE(core.Menus().JournalItem().visible) << "the program's own archive";
+    ASSERT_EQ(port_.messages.size(), 1u);
+    EXPECT_EQ(port_.messages[0].kind, skin::MessageKind::Warning);
+    EXPECT_EQ(port_.messages[0].text,
+              std::string(app::Text(app::Language::Japanese, app::TextId::UserSkinsUnusable)) + "\n" + user.string() + "\n" + c.japanese);
+    EXPECT_EQ(stderr_.rfind("vistello: skins " + user.string() + ": " + c.english, 0), 0u) << stderr_;
+    EXPECT_NE(stderr_.find("; using the program's own skins\n"), std::string::npos) << stderr_;
+    core_.reset();
+  }
+}
+
+TEST(CommandLineTest, Options) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* skins;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "", ""},
+      {{"--skins", "a.brsc"}, "a.brsc", ""},
+      {{"--skins=/x/a.brsc"}, "/x/a.brsc", ""},
+      {{"--skins", "a", "--skins", "b"}, "b", ""},
+      {{"--skins"}, "", "--skins needs the skin archive file after it"},
+      {{"--skins", ""}, "", "--skins needs the skin archive file after it"},
+      {{"--bogus"}, "", "unknown argument: --bogus"},
+      {{"file.brsc"}, "", "unknown argument: file.brsc"},
+      {{"--skins", "a", "-x"}, "a", "unknown argument: -x"},
+  };
+  for (const Case& c : cases) {
+    const app::CommandLine line = app::ParseCommandLine(c.args);
+    EXPECT_EQ(line.skinsFile, c.skins) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.error, c.error) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLineTest, UserArchiveIsTheNamedFileElseTheDataFolders) {
+  const fs::path dir = fs::path(VISTELLO_TEST_TMP) / ("data-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  EXPECT_EQ(app::UserArchiveFor({}, dir.string()).path, "") << "no file there: none";
+  std::ofstream(dir / "DOVEDORA.brsc") << "x";
+  EXPECT_EQ(app::UserArchiveFor({}, dir.string()).path, dir.string() + "/DOVEDORA.brsc");
+  EXPECT_EQ(app::UserArchiveFor({}, dir.string() + "/").path, dir.string() + "/DOVEDORA.brsc");
+  EXPECT_EQ(app::UserArchiveFor({.skinsFile = "/no/such.brsc", .error = ""}, dir.string()).path, "/no/such.brsc")
+      << "a named file is tried even when missing, so that the mistake is reported";
+  EXPECT_EQ(app::UserArchiveFor({}, "").path, "");
+  fs::remove_all(dir);
 }
 
 }  // namespace

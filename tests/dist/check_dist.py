@@ -5,6 +5,8 @@
         installs BUILD into DIR (emptied first) and checks the tree
     check_dist.py deb --build BUILD --source SOURCE --out DIR
         packages BUILD into DIR (emptied first) and checks the package
+    check_dist.py lintian --out DIR
+        runs lintian on the package in DIR (made by `deb`): no error and no warning
     check_dist.py readme --source SOURCE
         the README shows the keys table of scripts/keys-table.py and a picture per default skin"""
 
@@ -20,6 +22,7 @@ import xml.etree.ElementTree as ET
 
 APP_ID = "org.vistello.Vistello"
 ICON_SIZES = (48, 128, 256)
+PROGRAMS = ("vistello", "brsc", "vistello-keys")
 
 
 class Failure(Exception):
@@ -47,6 +50,8 @@ def expected_files(bindir="bin", share="share"):
     files = {f"{bindir}/vistello", f"{bindir}/brsc", f"{bindir}/vistello-keys",
              f"{share}/applications/{APP_ID}.desktop", f"{share}/metainfo/{APP_ID}.metainfo.xml"}
     files |= {f"{share}/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES}
+    files |= {f"{share}/man/man1/{name}.1.gz" for name in PROGRAMS}
+    files |= {f"{share}/doc/vistello/copyright", f"{share}/doc/vistello/changelog.gz"}
     return files
 
 
@@ -89,7 +94,7 @@ def check_tree(build, source, root, bindir="bin", share="share"):
     got = files_under(root)
     want = expected_files(bindir, share)
     expect(got == want, f"installed files differ:\n missing: {sorted(want - got)}\n extra: {sorted(got - want)}")
-    for name in ("vistello", "brsc", "vistello-keys"):
+    for name in PROGRAMS:
         expect(os.access(os.path.join(root, bindir, name), os.X_OK), f"{bindir}/{name} is not executable")
     check_skins_inside(build, os.path.join(root, bindir, "vistello"))
     for n in ICON_SIZES:
@@ -151,9 +156,7 @@ def deb(args):
     fresh(args.out)
     run([args.cpack, "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"), "-B", args.out],
         cwd=args.build)
-    packages = [f for f in os.listdir(args.out) if f.endswith(".deb")]
-    expect(len(packages) == 1, f"cpack made {packages}")
-    package = os.path.join(args.out, packages[0])
+    package = the_package(args.out)
 
     listing = run(["dpkg-deb", "-c", package]).splitlines()
     paths = [l.split()[-1] for l in listing]
@@ -178,9 +181,26 @@ def deb(args):
     run(["dpkg-deb", "-x", package, unpacked])
     root = os.path.join(unpacked, "usr")
     check_tree(args.build, args.source, root)
-    for name in ("vistello", "brsc", "vistello-keys"):
+    for name in PROGRAMS:
         missing = library_packages(os.path.join(root, "bin", name)) - depends
         expect(not missing, f"bin/{name} links libraries of {sorted(missing)}, not in Depends: {field('Depends')}")
+
+
+def the_package(folder):
+    packages = [f for f in os.listdir(folder) if f.endswith(".deb")]
+    expect(len(packages) == 1, f"{folder} holds {packages}")
+    return os.path.join(folder, packages[0])
+
+
+def lintian(args):
+    """Debian's package checker: informational tags may stay, nothing worse."""
+    package = the_package(args.out)
+    r = subprocess.run(["lintian", "--no-cfg", package], capture_output=True, text=True, timeout=600)
+    tags = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]
+    # 1 means tags at error level, which the list below shows; anything above, a failed run.
+    expect(r.returncode in (0, 1), f"lintian failed ({r.returncode}):\n{r.stdout}{r.stderr}")
+    expect(not tags, "lintian reports:\n" + "\n".join(tags))
+    print(r.stdout, end="")
 
 
 def readme(args):
@@ -194,7 +214,7 @@ def readme(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=["install", "deb", "readme"])
+    parser.add_argument("what", choices=["install", "deb", "lintian", "readme"])
     parser.add_argument("--build")
     parser.add_argument("--source", required=True)
     parser.add_argument("--prefix")
@@ -206,7 +226,7 @@ def main():
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
     try:
-        {"install": install, "deb": deb, "readme": readme}[args.what](args)
+        {"install": install, "deb": deb, "lintian": lintian, "readme": readme}[args.what](args)
     except Failure as e:
         print(f"{args.what}: FAILED: {e}")
         return 1

@@ -6,15 +6,19 @@
 Installs BUILD (stripped, as the package is) into a prefix the user running
 the program cannot write: as root the program runs as user nobody (root
 ignores file modes), otherwise the prefix's folders lose their write bits.
-The program shows the first default skin with the window class the desktop
-entry names; its settings go to the documents folder and come back from
-there; nothing appears in the prefix."""
+A settings file an earlier version left in the documents folder is read (the
+program shows the skin it names, with the window class the desktop entry
+names), the save goes to ~/.config/vistello/ and comes back from there; the
+documents folder's file and the prefix stay as they were. A user's own skin
+archive in ~/.local/share/vistello is read instead of the program's; an
+unknown argument is refused."""
 
 import argparse
 import configparser
 import os
 import pwd
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -74,10 +78,14 @@ def scenario(s, args):
 
     documents = os.path.join(s.home, "Documents")
     os.makedirs(documents)
+    # Where an earlier version saved: skin slot 1.
+    old_settings = os.path.join(documents, "vistello.ini")
+    with open(old_settings, "w") as f:
+        f.write("[General]\nskin=1\n")
     wrapper = []
     if os.geteuid() == 0:
         nobody = pwd.getpwnam("nobody")
-        for path in (s.home, documents, s.env["XDG_RUNTIME_DIR"]):
+        for path in (s.home, documents, old_settings, s.env["XDG_RUNTIME_DIR"]):
             os.chown(path, nobody.pw_uid, nobody.pw_gid)
         os.chmod(s.tmp, 0o755)  # the prefix and the log folder reachable for nobody
         wrapper = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
@@ -88,7 +96,7 @@ def scenario(s, args):
     before = snapshot(prefix)
 
     catalogue = default_skins(args.skins)
-    first, size = catalogue[0]
+    shown, size = catalogue[1]
     run = s.start(program, wrapper)
     window = run.main_window()
     g = s.wait_geometry(window, (None, None, *size))
@@ -97,10 +105,10 @@ def scenario(s, args):
     expect(instance == "vistello", f"the window's instance name is {instance}")
     name = s.run(["xdotool", "getwindowname", str(window)]).strip()
     expect(name == entry["Desktop Entry"]["Name"], f"the window is named {name!r}")
-    buttons, _ = skin_buttons(args.skins, first)
-    point, colour, button = opaque_button_pixel(args, first, buttons, g)
+    buttons, _ = skin_buttons(args.skins, shown)
+    point, colour, button = opaque_button_pixel(args, shown, buttons, g)
     got = s.screenshot(*point, 1, 1).at(0, 0)
-    expect(near(got, colour), f"button {button} of {first} shows {got}, its picture has {colour}")
+    expect(near(got, colour), f"button {button} of {shown} shows {got}, its picture has {colour}")
 
     last = len(catalogue) - 1
     open_skin(s, window, g, last)
@@ -109,10 +117,13 @@ def scenario(s, args):
 
     after = snapshot(prefix)
     expect(after == before, f"the prefix changed: {sorted(set(after.items()) ^ set(before.items()))}")
-    settings = os.path.join(documents, "vistello.ini")
-    expect(os.path.isfile(settings), f"no settings in the documents folder: {os.listdir(documents)}")
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "vistello")
+    settings = os.path.join(config, "vistello.ini")
+    expect(os.path.isfile(settings), f"no settings in {config}")
     with open(settings, encoding="latin-1") as f:
         expect(re.search(rf"^skin={last}$", f.read(), re.M), f"the saved skin is not {last}")
+    with open(old_settings) as f:
+        expect(f.read() == "[General]\nskin=1\n", "the documents folder's settings changed")
 
     # The next start reads them back from there.
     run = s.start(program, wrapper)
@@ -120,6 +131,35 @@ def scenario(s, args):
     s.wait_geometry(window, (None, None, *catalogue[last][1]))
     quit_with_ctrl_q(s, run, window)
     expect(snapshot(prefix) == before, "the prefix changed on the second run")
+
+    # The user's own skins in ~/.local/share/vistello/DOVEDORA.brsc: only the
+    # first default skin. The saved slot lies beyond that catalogue, so its
+    # first skin shows.
+    first, first_size = catalogue[0]
+    expect(first_size != catalogue[last][1], "the first and the last default skin have the same size")
+    sources = os.path.join(s.tmp, "user-skins")
+    shutil.copytree(os.path.join(args.skins, first), os.path.join(sources, first))
+    shutil.copy(os.path.join(args.skins, "about.png"), sources)
+    with open(os.path.join(args.skins, "init.ini"), encoding="utf-8") as f:
+        init = re.sub(r"^skins\s*=.*$", f"skins = {first}", f.read(), flags=re.M)
+    with open(os.path.join(sources, "init.ini"), "w", encoding="utf-8") as f:
+        f.write(init)
+    data = os.path.join(s.home, ".local", "share", "vistello")
+    os.makedirs(data)
+    subprocess.run([os.path.join(args.build, "brsc"), "pack-skins", sources, os.path.join(data, "DOVEDORA.brsc")],
+                   check=True, timeout=120)
+    if wrapper:
+        for d, _, _ in os.walk(os.path.join(s.home, ".local")):
+            os.chown(d, nobody.pw_uid, nobody.pw_gid)
+    run = s.start(program, wrapper)
+    window = run.main_window()
+    s.wait_geometry(window, (None, None, *first_size))
+    quit_with_ctrl_q(s, run, window)
+
+    # The command line: an unknown argument is refused before any window.
+    r = subprocess.run(wrapper + [program, "--bogus"], env=s.env, capture_output=True, text=True, timeout=30)
+    expect(r.returncode == 2 and "unknown argument: --bogus" in r.stderr and "usage: vistello" in r.stderr,
+           f"vistello --bogus: exit {r.returncode}, {r.stderr!r}")
     set_writable(prefix, True)
 
 

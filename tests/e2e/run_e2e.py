@@ -438,6 +438,93 @@ def clicks(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+def skin_value(skins_dir, folder, section, key):
+    """The numbers of a `key = x, y, ...` line in [section] of a default skin's description."""
+    current = None
+    with open(os.path.join(skins_dir, folder, "skin.ini"), encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                current = line[1:-1]
+                continue
+            k, _, value = (part.strip() for part in line.partition("="))
+            if current == section and k == key:
+                return tuple(int(v) for v in value.split(","))
+    raise Failure(f"{folder}/skin.ini has no {key} in [{section}]")
+
+
+def memory_row(s, args):
+    """The first default skin's MC MR M- M+ row by mouse, and its M indicator."""
+    program, window, g = start_shipped(s, args)
+    folder = default_skins(args.skins)[0][0]
+    buttons, _ = skin_buttons(args.skins, folder)
+    dx, dy = skin_value(args.skins, folder, "layout", "display")
+    mx, my = skin_value(args.skins, folder, "cells", "memory")
+    glyphs = skin_value(args.skins, folder, "skin", "glyphs")[0]
+    strip_w, strip_h = png_size(os.path.join(args.skins, folder, "digits.png"))
+    cell = (g.x + dx + mx, g.y + dy + my, strip_w // glyphs, strip_h)
+
+    def lit():
+        return ink(s.screenshot(*cell), 0, 0, cell[2], cell[3]) > 5
+
+    def press(*names):
+        for name in names:
+            s.click(*centre(g, buttons[name]), 1)
+
+    expect(not lit(), "the M indicator is lit with an empty memory")
+    press("allclear", "5", "memoryadd")
+    wait_for("the M indicator", lit)
+    press("3", "memoryadd", "memoryrecall")
+    copied(s, "8")
+    press("memorysubtract")  # 8 - 8: the memory is empty again
+    wait_for("the M indicator to go out", lambda: not lit())
+    press("2", "memoryadd", "allclear")
+    wait_for("the M indicator, kept by All clear", lit)
+    press("memoryrecall", "add", "1", "equals")
+    copied(s, "3")
+    press("memoryclear")
+    wait_for("the M indicator to go out after MC", lambda: not lit())
+    press("memoryrecall")
+    copied(s, "0")
+    quit_with_ctrl_q(s, program, window)
+
+
+def set_clipboard(s, text):
+    """The clipboard holds `text` (UTF-8), owned by xclip until someone else takes it."""
+    path = os.path.join(s.tmp, "clipboard.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    s.start_helper(["xclip", "-quiet", "-selection", "clipboard", "-i", path])
+    wait_for(f"the clipboard to offer {text!r}", lambda: s.clipboard() == text)
+
+
+def paste_and_keys(s, args):
+    """Ctrl+V through the real clipboard, Backspace, and a new calculation typed after "="."""
+    program, window, _ = start_shipped(s, args)
+    set_clipboard(s, " -12,345.5 ")
+    s.key("ctrl+v")
+    s.type("+1=")
+    copied(s, "-12344.5")
+    set_clipboard(s, "１２３")  # full-width digits
+    s.key("ctrl+v")
+    copied(s, "123")
+    set_clipboard(s, "1e5")  # refused: the entry stays
+    s.key("ctrl+v")
+    copied(s, "123")
+    s.key("BackSpace")
+    copied(s, "12")
+    s.type("+3=")
+    s.key("BackSpace")  # a result: refused
+    copied(s, "15")
+    s.key("Escape")
+    s.type("1+1=2+2=")
+    copied(s, "4")
+    s.type("7")
+    s.key("Delete")  # Delete stays Clear
+    copied(s, "0")
+    quit_with_ctrl_q(s, program, window)
+
+
 def press_rules(s, args):
     """A press released outside its button runs nothing; one slid off and back runs once."""
     program = s.start(s.install(args.program, args.fixture, "appended"))
@@ -750,9 +837,9 @@ def sounds(s, args):
         with open(os.path.join(first, name), "wb") as f:
             f.write(b"not a wave at all")
     path = os.path.join(folder, "Vistello")
-    brsc = os.path.join(os.path.dirname(os.path.abspath(args.shipped)), "brsc")
-    subprocess.run([brsc, "pack-skins", broken, path, "--append-to", os.path.abspath(args.program)], check=True,
-                   timeout=LONG, stdout=subprocess.DEVNULL)
+    # brsc pack-skins refuses such sounds: the fixture maker packs them as they stand.
+    subprocess.run([args.fixture, path, "--skins-folder", broken, "--append-to", os.path.abspath(args.program)],
+                   check=True, timeout=LONG, stdout=subprocess.DEVNULL)
     program = s.start(path)
     window = program.main_window()
     s.click(*centre(g, buttons["1"]), 1)
@@ -763,7 +850,7 @@ def sounds(s, args):
 
 
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
-                                     no_archive, single_instance, shipped, clicks, press_rules, drag,
+                                     no_archive, single_instance, shipped, clicks, memory_row, paste_and_keys, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
                                      about, sounds, languages]}
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Calculator.h"
+#include "engine/Format.h"
 #include "engine/KeyTokens.h"
 #include "tests/support/FakeCalcHost.h"
 
@@ -48,12 +49,13 @@ struct Session {
     calc.AllClear(true);
     calc.BuildDisplay();
   }
-  // Returns whether the last key was accepted.
+  // Returns whether the last key was accepted. The paste token pastes `paste`.
   bool Keys(const std::string& keys) {
     bool accepted = true;
-    for (char k : keys) accepted = calc.PressButton(TokenButtonCode(k));
+    for (char k : keys) accepted = k == kPasteToken ? calc.Paste(paste) : calc.PressButton(TokenButtonCode(k));
     return accepted;
   }
+  std::string paste;
   const CalculatorState& S() const { return calc.State(); }
 };
 
@@ -127,7 +129,8 @@ TEST(Calculator, KeySequences) {
       {"5/0=CC", {12, 2, true, false}, "0", "___________0", kNoPoint, false, false, false, true, {}},
       {"5/0=1", d12, "+INF", "___________I", kNoPoint, false, true, false, false, {}},
       {"5/0=r", d12, "+INF", "___________I", kNoPoint, false, true, false, true, {}},
-      {"12+5=3=", {12, 2, false, true}, "3", "___________3", kNoPoint, false, false, false, true, {"\t3", "=\t3"}},
+      {"12+5=3=", {12, 2, false, true}, "3", "___________3", kNoPoint, false, false, false, true,
+       {"\t12", "+\t5", "=\t17", "\t3", "=\t3"}},
       {"99*99=", {3, 2, false, false}, "9.8e-05", "98M", 0, false, false, true, true, {}},
       {"12z", {3, 3, false, false}, "12000", "120", kNoPoint, false, false, false, true, {}},
       {"12z5", {3, 3, false, false}, "12000", "120", kNoPoint, false, false, false, false, {}},
@@ -223,12 +226,12 @@ TEST(Calculator, PointStartingAnEntryCountsOneKeyAndClearsFirst) {
     EXPECT_EQ(s.S().inputLetter, "0.25");
     EXPECT_EQ(s.S().inputCount, 3);
   }
-  {  // after "=" on an auto-clear machine the point clears all first
+  {  // after "=" on an auto-clear machine the point clears all but the tape first
     Session s({12, 2, false, true});
     s.Keys("12+5=.5");
     EXPECT_EQ(s.S().inputLetter, "0.5");
     EXPECT_EQ(s.S().inputSymbol, kSymNone);
-    EXPECT_EQ(s.calc.GetJournal().Lines(), std::vector<std::string>{});
+    EXPECT_EQ(s.calc.GetJournal().Lines(), (std::vector<std::string>{"\t12", "+\t5", "=\t17"}));
   }
   {  // a one-digit display has no room for a point, new entry or not
     Session s({1, 2, false, false});
@@ -254,13 +257,19 @@ TEST(Calculator, CopyText) {
       {"0*5n=", "0"},
       {"", "0"},
       {"2n=", "-2"},
-      // the shortest text that reads back as the extended value
+      // rounded to 18 significant digits: no binary noise in the last places
       {"0.1+0.2=", "0.3"},
       {".1+.2=", "0.3"},
-      {"2r", "1.4142135623730950488"},
-      {"1/3=", "0.33333333333333333334"},
+      {"1-0.9=", "0.1"},
+      {"2r", "1.41421356237309505"},
+      {"1/3=", "0.333333333333333333"},
+      {"2/3=", "0.666666666666666667"},
       {"5n/8=", "-0.625"},
       {"1/1000000=*1000000=", "1"},
+      {"99999999*99999999=", "9999999800000001"},
+      // the number shown, not an accumulator the display no longer shows
+      {"12+5C", "0"},
+      {"5P12+R", "5"},
   };
   for (const auto& c : cases) {
     Session s;
@@ -278,10 +287,13 @@ TEST(Calculator, CopyOfAResultKeepsValuesBelowTheDisplayAndBeyondIt) {
       {1e-40L, "0.0000000000000000000000000000000000000001"},
       {-1e-33L, "-0.000000000000000000000000000000001"},
       {1e25L, "10000000000000000000000000"},
+      {1180591620717411303424.0L, "1180591620717411303424"},  // digits before the point stay
+      {0.99999999999999999999L, "1"},                      // rounding carries into the next place
   };
   for (const auto& c : cases) {
     Session s;
-    s.calc.State().answerVal = c.value;  // as restored from the settings
+    s.calc.State().answerVal = c.value;  // as restored from the settings, with its text
+    s.calc.ShowResult();
     EXPECT_EQ(s.calc.CopyText(), c.copy);
   }
 }
@@ -348,7 +360,7 @@ TEST(Calculator, ParseBeepsOnMalformedOrInfiniteEntry) {
   EXPECT_EQ(t.S().inputLetter, "+INF");
 }
 
-TEST(Calculator, AllClearEmptiesJournalAndMemory) {
+TEST(Calculator, AllClearEmptiesJournalAndKeepsMemory) {
   Session s;
   std::vector<std::string> seen;
   int cleared = 0;
@@ -359,9 +371,235 @@ TEST(Calculator, AllClearEmptiesJournalAndMemory) {
   s.Keys("A");
   EXPECT_TRUE(s.calc.GetJournal().Lines().empty());
   EXPECT_EQ(cleared, 1);
-  for (Extended m : s.S().memVal) EXPECT_EQ(m, 0);
+  for (Extended m : s.S().memVal) EXPECT_EQ(m, 7);
   EXPECT_EQ(s.S().answerVal, 0);
   EXPECT_EQ(s.S().inputSymbol, 0);
+  s.Keys("L");
+  EXPECT_EQ(s.S().memVal[0], 0);
+  EXPECT_EQ(s.S().memVal[1], 7);
+}
+
+struct KeysCase {
+  const char* keys;
+  Options opt;
+  const char* shows;  // inputLetter
+  const char* copy;
+  const char* memory;  // register 0 as the copy would write it
+  bool lastAccepted;
+  int refusals;
+};
+
+void CheckKeys(const std::vector<KeysCase>& cases, const std::string& paste = {}) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("keys ") + c.keys + " paste '" + paste + "'");
+    Session s(c.opt);
+    s.paste = paste;
+    EXPECT_EQ(s.Keys(c.keys), c.lastAccepted);
+    EXPECT_EQ(s.S().inputLetter, c.shows);
+    EXPECT_EQ(s.calc.CopyText(), c.copy);
+    EXPECT_EQ(s.S().memVal[0] == 0 ? std::string("0") : FormatForCopy(s.S().memVal[0]), c.memory);
+    EXPECT_EQ(s.host.refusals, c.refusals);
+  }
+}
+
+// P = M+, Q = M-, R = MR, L = MC.
+TEST(Calculator, MemoryKeys) {
+  const Options d12;
+  const Options autoClear{12, 2, false, true};
+  CheckKeys({
+      {"5P3PR", d12, "8", "8", "8", true, 0},
+      {"5P2QR*2=", d12, "6", "6", "3", true, 0},
+      {"3PA2+R=", d12, "5", "5", "3", true, 0},
+      {"12P5+R=", d12, "17", "17", "12", true, 0},
+      {"1/3=PLR", d12, "0", "0", "0", true, 0},
+      // the shown result goes in at full precision, and comes back so
+      {"1/3=PR*3=", autoClear, "1", "1", "0.333333333333333333", true, 0},
+      // M+ ends an entry; its number stays the operand of what follows
+      {"5P+3=", d12, "8", "8", "5", true, 0},
+      {"5.P5", d12, "5", "5", "5", true, 0},
+      // on a result nothing else changes: "=" still repeats
+      {"12+5=P=", d12, "22", "22", "17", true, 0},
+      // the result of an operator, and a cleared entry
+      {"12+P", d12, "12", "12", "12", true, 0},
+      {"12+5CP", d12, "0", "0", "0", true, 0},
+      // a recalled number is no entry: the sign and Backspace refuse it
+      {"5PRn", d12, "5", "5", "5", false, 1},
+      {"5PRB", d12, "5", "5", "5", false, 1},
+      // refused in the error and overflow states; MC is not
+      {"5P5/0=P", d12, "+INF", "+INF", "5", false, 1},
+      {"5P5/0=Q", d12, "+INF", "+INF", "5", false, 1},
+      {"5P5/0=R", d12, "+INF", "+INF", "5", false, 1},
+      {"5P5/0=L", d12, "+INF", "+INF", "0", true, 0},
+      {"5P1000000*1000000=R", d12, "10000", "1000000000000", "5", false, 1},
+      // a register too large for the display shows as a result would
+      {"999999999999PPAR", d12, "20000", "1999999999998", "1999999999998", true, 0},
+      // Clear in the overflow state adopts the scaled number: "=" shows it as the new result
+      {"1000000*1000000=CP=", d12, "10000", "10000", "1000000000000", true, 0},
+      // after "=" with auto clear, MR starts a new calculation as a digit does
+      {"3P1+1=R+1=", autoClear, "4", "4", "3", true, 0},
+  });
+}
+
+TEST(Calculator, MemoryIsKeptByAutoClearAndJournalByItsAllClear) {
+  Session s({12, 2, false, true});
+  s.Keys("4P1+1=2+2=");
+  EXPECT_EQ(s.S().inputLetter, "4");
+  EXPECT_EQ(s.S().memVal[0], 4);
+  EXPECT_EQ(s.calc.GetJournal().Lines(),
+            (std::vector<std::string>{"\t1", "+\t1", "=\t2", "\t2", "+\t2", "=\t4"}));
+  s.Keys("A");
+  EXPECT_TRUE(s.calc.GetJournal().Lines().empty());
+  EXPECT_EQ(s.S().memVal[0], 4);
+}
+
+TEST(Calculator, Paste) {
+  struct Case {
+    const char* text;
+    const char* keys;
+    int digits;
+    const char* shows;
+    bool lastAccepted;
+    int refusals;
+  };
+  const Case cases[] = {
+      {"1234.5", "V+1=", 12, "1235.5", true, 0},
+      {" -12,345.5 ", "V", 12, "-12345.5", true, 0},
+      {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93", "V", 12, "123", true, 0},  // full-width 123
+      {"\xEF\xBC\x8D\xEF\xBC\x95\xEF\xBC\x8E\xEF\xBC\x95", "V", 12, "-5.5", true, 0},  // full-width -5.5
+      {"\xE2\x88\x92" "7", "V", 12, "-7", true, 0},  // minus sign U+2212
+      {"+7", "V", 12, "7", true, 0},
+      {"007", "V", 12, "7", true, 0},
+      {".5", "V", 12, "0.5", true, 0},
+      {"5.", "V3", 12, "5.3", true, 0},
+      {"-0", "V", 12, "0", true, 0},
+      {"1 234 567", "V", 12, "1234567", true, 0},
+      {"1,234,567", "V", 12, "1234567", true, 0},
+      {"42\r\n", "V", 12, "42", true, 0},
+      {"123456789012", "V", 12, "123456789012", true, 0},
+      {"-123456789012", "V", 12, "-123456789012", true, 0},
+      // a paste replaces the entry in progress and is taken by the next operator
+      {"10", "5V*3=", 12, "30", true, 0},
+      {"10", "2+V=", 12, "12", true, 0},
+      // refused, the display unchanged
+      {"abc", "9V", 12, "9", false, 1},
+      {"1e5", "9V", 12, "9", false, 1},
+      {"12345678901234567", "9V", 12, "9", false, 1},
+      {"1234567890123", "9V", 12, "9", false, 1},
+      {"1,5", "9V", 12, "9", false, 1},
+      {"12,34", "9V", 12, "9", false, 1},
+      {"1.2.3", "9V", 12, "9", false, 1},
+      {"1-2", "9V", 12, "9", false, 1},
+      {"--2", "9V", 12, "9", false, 1},
+      {"", "9V", 12, "9", false, 1},
+      {" ", "9V", 12, "9", false, 1},
+      {"-", "9V", 12, "9", false, 1},
+      {".", "9V", 12, "9", false, 1},
+      {"0x10", "9V", 12, "9", false, 1},
+      {"inf", "9V", 12, "9", false, 1},
+      {"\xEF\xBC", "9V", 12, "9", false, 1},  // a cut UTF-8 sequence
+      {"5", "1/0=V", 12, "+INF", false, 1},
+      {"5", "1000000*1000000=V", 12, "10000", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("paste '") + c.text + "' keys " + c.keys);
+    Session s({c.digits, 2, false, false});
+    s.paste = c.text;
+    EXPECT_EQ(s.Keys(c.keys), c.lastAccepted);
+    EXPECT_EQ(s.S().inputLetter, c.shows);
+    EXPECT_EQ(s.host.refusals, c.refusals);
+  }
+}
+
+TEST(Calculator, PasteAfterEqualsStartsANewCalculationOnAutoClear) {
+  Session s({12, 2, false, true});
+  s.paste = "5";
+  s.Keys("1+1=V+1=");
+  EXPECT_EQ(s.S().inputLetter, "6");
+  EXPECT_EQ(s.calc.GetJournal().Lines().size(), 6u);
+  const int repaints = s.host.repaints;
+  s.paste = "x";
+  EXPECT_FALSE(s.calc.Paste(s.paste));
+  EXPECT_EQ(s.host.repaints, repaints);
+}
+
+// B = Backspace.
+TEST(Calculator, Backspace) {
+  const Options d12;
+  CheckKeys({
+      {"123B", d12, "12", "12", "0", true, 0},
+      {"12.5B", d12, "12.", "12.", "0", true, 0},
+      {"12.B", d12, "12", "12", "0", true, 0},
+      {"5nB", d12, "0", "0", "0", true, 0},
+      {"12nB", d12, "-1", "-1", "0", true, 0},
+      {"12.5BBB5", d12, "15", "15", "0", true, 0},
+      {"1B5", d12, "5", "5", "0", true, 0},
+      {"12+3B4=", d12, "16", "16", "0", true, 0},
+      {"12+3B=", d12, "12", "12", "0", true, 0},  // an emptied entry is the operand 0
+      {"12+3=B", d12, "15", "15", "0", false, 1},
+      {"B", d12, "0", "0", "0", false, 1},
+      {"1BB", d12, "0", "0", "0", false, 1},
+      {"1/0=B", d12, "+INF", "+INF", "0", false, 1},
+      {"12+B", d12, "12", "12", "0", false, 1},
+  });
+}
+
+// With auto clear (the default archive's): a digit after "=" starts anew,
+// and the square root of a result just shown is taken of that result.
+TEST(Calculator, NewCalculationAfterEquals) {
+  const Options autoClear{12, 2, false, true};
+  const Options plain;
+  CheckKeys({
+      {"1+1=2+2=", autoClear, "4", "4", "0", true, 0},
+      {"1+1=2+2=", plain, "6", "6", "0", true, 0},
+      {"12+5==", autoClear, "22", "22", "0", true, 0},
+      {"7+3=r", autoClear, "3.16227766017", "3.16227766016837933", "0", true, 0},
+      {"7+3=r", plain, "3.60555127546", "3.60555127546398929", "0", true, 0},
+      {"9+16r", autoClear, "5", "5", "0", true, 0},
+      {"2+2=rr", autoClear, "1.41421356237", "1.41421356237309505", "0", true, 0},
+      {"200+10%r", autoClear, "14.8323969742", "14.8323969741913259", "0", true, 0},
+      {"7+3=r3=", autoClear, "3", "3", "0", true, 0},
+  });
+  Session s(autoClear);
+  s.Keys("7+3=r");
+  EXPECT_EQ(s.calc.GetJournal().Lines(), (std::vector<std::string>{"\t7", "+\t3", "=\t10", "sqrt(10)"}));
+}
+
+// After a skin change, a number wider than the new display.
+TEST(Calculator, FitDisplayAfterASkinChange) {
+  struct Case {
+    const char* keys;
+    int from, to;
+    const char* shows;
+    bool overflow;
+    bool entry;  // still an entry in progress
+    const char* copy;
+    const char* then;  // keys pressed after the change
+    const char* thenShows;
+  };
+  const Case cases[] = {
+      {"99999999*99999999=", 16, 12, "99999998", true, false, "9999999800000001", "C", "99999998"},
+      {"1234567890123456", 16, 10, "12345678.9", true, false, "1234567890123456", "", "12345678.9"},
+      {"1.23456789012", 12, 10, "1.23456789", false, false, "1.23456789012", "+1=", "2.23456789"},
+      {"5+1.23456789012", 12, 10, "1.23456789", false, false, "1.23456789012", "=", "6.23456789"},
+      {"1/3=", 16, 12, "0.333333333333", false, false, "0.333333333333333333", "", "0.333333333333"},
+      // what fits stays as it is
+      {"12345", 16, 10, "12345", false, true, "12345", "6", "123456"},
+      {"1/3=", 12, 16, "0.333333333333", false, false, "0.333333333333333333", "", "0.333333333333"},
+      {"5P1234567890123R", 16, 12, "5", false, false, "5", "+1=", "6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    Session s({c.from, 2, false, false});
+    s.Keys(c.keys);
+    s.host.skin.digitCount = c.to;
+    s.calc.FitDisplay();
+    EXPECT_EQ(s.S().inputLetter, c.shows);
+    EXPECT_EQ(s.S().overflowRoundFlag, c.overflow);
+    EXPECT_EQ(s.S().inputCount > 0, c.entry);
+    EXPECT_EQ(s.calc.CopyText(), c.copy);
+    s.Keys(c.then);
+    EXPECT_EQ(s.S().inputLetter, c.thenShows);
+  }
 }
 
 TEST(Calculator, RestoreKeepsOrClearsSavedState) {

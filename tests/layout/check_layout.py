@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Keeps the source tree's layering: the portable libraries include no toolkit
 or OS header, platform/ includes nothing of the project outside itself, and
-the folders' include graph has no cycle. Prints each offence as
+the folders' include graph has no cycle; the Layout section of
+docs/DEVELOPING.md names every top-level folder. Prints each offence as
 FILE:LINE: reason and exits 1 when there is any.
 
 usage: check_layout.py [SOURCE_DIR]     check the tree
@@ -111,16 +112,19 @@ def check(root):
     return problems
 
 
+LAYOUT_DOC = "docs/DEVELOPING.md"
+
+
 def readme_names_every_folder(root):
-    """The README's Layout section names each top-level folder of the tree."""
-    readme = os.path.join(root, "README.md")
+    """The developer guide's Layout section names each top-level folder of the tree."""
+    readme = os.path.join(root, LAYOUT_DOC)
     if not os.path.exists(readme):
         return []
     with open(readme, encoding="utf-8") as f:
         text = f.read()
     m = re.search(r"^## Layout\n(.*?)(?=^## )", text, re.S | re.M)
     if not m:
-        return ["README.md:1: no Layout section"]
+        return [f"{LAYOUT_DOC}:1: no Layout section"]
     named = set(re.findall(r"^\s{4}(\S+?)/", m.group(1), re.M)) | set(re.findall(r"\s(\w+)/\s", m.group(1)))
     line = text[: m.start()].count("\n") + 1
     problems = []
@@ -129,7 +133,7 @@ def readme_names_every_folder(root):
         if entry.startswith((".", "build", "fuzz-out")) or not os.path.isdir(full):
             continue
         if entry not in named:
-            problems.append(f"README.md:{line}: the Layout section does not name {entry}/")
+            problems.append(f"{LAYOUT_DOC}:{line}: the Layout section does not name {entry}/")
     return problems
 
 

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/Paths.h"
@@ -103,6 +105,75 @@ TEST_F(DocumentsFolderTest, EnvironmentDecides) {
   ::unsetenv("XDG_CONFIG_HOME");
   if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ(found, home_ / "Documents");
+}
+
+TEST(PathsTest, XdgBaseFolders) {
+  struct Case {
+    const char* value;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "/home/u", "/home/u/.config"},
+      {"/xdg/config", "/home/u", "/xdg/config"},
+      {"/xdg/config/", "/home/u", "/xdg/config"},
+      {"relative/config", "/home/u", "/home/u/.config"},  // relative values are ignored
+      {"", "/home/u/", "/home/u/.config"},
+      {"", "/", "/.config"},
+      {"", "", ""},
+      {"/xdg/config", "", "/xdg/config"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(XdgBaseFolder(c.value, c.home, ".config"), c.expected) << c.value << " | " << c.home;
+  }
+}
+
+// The per-user folders follow the environment at the time they are asked for.
+TEST(PathsTest, UserFoldersFollowTheXdgVariables) {
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? v : "", v != nullptr});
+  }
+  ::setenv("HOME", "/home/u", 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_STATE_HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(UserSettingsFolder(), "/home/u/.config/vistello");
+  EXPECT_EQ(UserStateFolder(), "/home/u/.local/state/vistello");
+  EXPECT_EQ(UserDataFolder(), "/home/u/.local/share/vistello");
+  ::setenv("XDG_CONFIG_HOME", "/c", 1);
+  ::setenv("XDG_STATE_HOME", "/s", 1);
+  ::setenv("XDG_DATA_HOME", "/d", 1);
+  EXPECT_EQ(UserSettingsFolder(), "/c/vistello");
+  EXPECT_EQ(UserStateFolder(), "/s/vistello");
+  EXPECT_EQ(UserDataFolder(), "/d/vistello");
+  EXPECT_EQ(OldUserSettingsFolder(), DocumentsFolder());
+  for (const Saved& s : saved) {
+    if (s.set) {
+      ::setenv(s.name, s.value.c_str(), 1);
+    } else {
+      ::unsetenv(s.name);
+    }
+  }
+}
+
+TEST(PathsTest, MakeFoldersMakesEveryMissingLevel) {
+  TempDir dir;
+  EXPECT_TRUE(MakeFolders(dir / "a/b/c"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "a/b/c").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(MakeFolders(dir / "a/b/c")) << "an existing folder is fine";
+  WriteFile(dir / "file", "x");
+  EXPECT_FALSE(MakeFolders(dir / "file"));
+  EXPECT_FALSE(MakeFolders(dir / "file/below"));
+  EXPECT_FALSE(MakeFolders(""));
 }
 
 }  // namespace

@@ -42,18 +42,28 @@ done
 # Appended behind another file: the archive bytes stay readable and the prefix is intact.
 [ "$(head -c 5000 out.brsc | cmp -s - pic.bin && echo same)" = same ] || fail "prefix changed"
 
-# Refusals: status and meaning on stderr, exit 1, nothing on stdout.
+# Refusals: meaning and then status on stderr, exit 1, nothing on stdout.
 "$brsc" pack m.txt plain.brsc --no-check-word --append-to hello.txt || fail "pack without check word"
 out=$("$brsc" list plain.brsc 2>err.txt); code=$?
 [ $code -eq 1 ] && [ -z "$out" ] || fail "appended archive without check word: exit $code"
-grep -q ': 5 not a valid archive$' err.txt || fail "stderr: $(cat err.txt)"
+grep -q ': not a valid archive (status 5)$' err.txt || fail "stderr: $(cat err.txt)"
 "$brsc" list missing.brsc 2>err.txt; [ $? -eq 1 ] || fail "missing archive exit"
-grep -q ': 4 the archive file does not exist$' err.txt || fail "stderr: $(cat err.txt)"
+grep -q ': the archive file does not exist (status 4)$' err.txt || fail "stderr: $(cat err.txt)"
 "$brsc" cat out.brsc Skin 99 > /dev/null 2>&1 && fail "absent entry"
 "$brsc" subchunk out.brsc Skin 16 NAME > /dev/null 2>err.txt && fail "absent sub-chunk"
-grep -q '18 no such sub-chunk' err.txt || fail "stderr: $(cat err.txt)"
+grep -q 'no such sub-chunk (status 18)$' err.txt || fail "stderr: $(cat err.txt)"
 printf 'type Skin\nentry 1 4 -\n' > badmode.txt
 "$brsc" pack badmode.txt x.brsc 2>err.txt && fail "mode 4 accepted"
 grep -q 'badmode.txt:2:' err.txt || fail "manifest error without line: $(cat err.txt)"
-"$brsc" bogus 2>/dev/null; [ $? -eq 2 ] || fail "usage exit"
+# Usage: asked for, on stdout with exit 0; a wrong command named, exit 2.
+for help in --help -h help; do
+  out=$("$brsc" $help 2>err.txt) || fail "$help exit $?"
+  printf '%s\n' "$out" | grep -q '^usage: brsc list ARCHIVE$' || fail "$help printed: $out"
+  [ -s err.txt ] && fail "$help wrote on stderr: $(cat err.txt)"
+done
+"$brsc" bogus 2>err.txt; [ $? -eq 2 ] || fail "usage exit"
+grep -q '^brsc: unknown command: bogus$' err.txt || fail "unknown command: $(cat err.txt)"
+grep -q '^usage:' err.txt || fail "unknown command without usage: $(cat err.txt)"
+"$brsc" list 2>err.txt; [ $? -eq 2 ] || fail "list without archive exit"
+grep -q 'unknown command' err.txt && fail "a known command called unknown: $(cat err.txt)"
 echo "brsc tool: all checks passed"

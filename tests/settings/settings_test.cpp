@@ -48,18 +48,23 @@ std::string Hex(Extended v) {
   return ::testing::AssertionFailure() << Hex(a) << " vs " << Hex(b);
 }
 
-// A program folder and a documents folder of the test's own.
+// A program folder, a per-user settings folder and the documents folder
+// where earlier versions kept the settings, all of the test's own.
 class SettingsFiles : public ::testing::Test {
  protected:
   SettingsFiles() {
     ::mkdir((root_ / "bin").c_str(), 0700);
+    ::mkdir((root_ / "config").c_str(), 0700);
+    ::mkdir((root_ / "config/vistello").c_str(), 0700);
     ::mkdir((root_ / "Documents").c_str(), 0700);
     places_.fileName = SettingsFileName("/opt/x/Vistello");
     places_.programDir = root_ / "bin";
-    places_.documentsDir = root_ / "Documents";
+    places_.userDir = root_ / "config/vistello";
+    places_.oldUserDir = root_ / "Documents";
   }
   std::string InProgram() const { return places_.programDir + "/Vistello.ini"; }
-  std::string InDocuments() const { return places_.documentsDir + "/Vistello.ini"; }
+  std::string InUserFolder() const { return places_.userDir + "/Vistello.ini"; }
+  std::string InOldPlace() const { return places_.oldUserDir + "/Vistello.ini"; }
 
   TempDir root_;
   SettingsPlaces places_;
@@ -314,7 +319,7 @@ TEST_F(SettingsFiles, OnlyTheSkinKey) {
 }
 
 TEST_F(SettingsFiles, EmptyFileCountsAsLoaded) {
-  WriteFile(InDocuments(), "");
+  WriteFile(InUserFolder(), "");
   Calculator calc(host_);
   AppSettings s;
   EXPECT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
@@ -446,7 +451,7 @@ TEST_F(SettingsFiles, LongJournalRoundTrip) {
 // ---- places ----
 
 TEST_F(SettingsFiles, ReadsTheProgramFolderFirst) {
-  WriteFile(InDocuments(), "[General]\nskin=1\n");
+  WriteFile(InUserFolder(), "[General]\nskin=1\n");
   AppSettings s;
   Calculator calc(host_);
   ASSERT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
@@ -457,10 +462,10 @@ TEST_F(SettingsFiles, ReadsTheProgramFolderFirst) {
   EXPECT_EQ(places_.ReadPath(), InProgram());
 }
 
-// Saves go to the documents folder then, so that is where reading looks too.
-TEST_F(SettingsFiles, UnusableEntryInTheProgramFolderReadsTheDocumentsFolder) {
+// Saves go to the user's folder then, so that is where reading looks too.
+TEST_F(SettingsFiles, UnusableEntryInTheProgramFolderReadsTheUserFolder) {
   ASSERT_EQ(::mkdir(InProgram().c_str(), 0700), 0);
-  WriteFile(InDocuments(), "[General]\nskin=1\n");
+  WriteFile(InUserFolder(), "[General]\nskin=1\n");
   AppSettings s;
   Calculator calc(host_);
   EXPECT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
@@ -509,21 +514,21 @@ TEST_F(SettingsFiles, FirstRunWritesTheProgramFolder) {
                           "inputLetter=", "inputSymbol=", "fpClmn=", "fpFlag=", "minus=", "memVal0=", "memVal7=",
                           "journalData="})
     EXPECT_NE(text.find(std::string("\n") + key), std::string::npos) << key;
-  EXPECT_NE(::access(InDocuments().c_str(), F_OK), 0);
+  EXPECT_NE(::access(InUserFolder().c_str(), F_OK), 0);
 }
 
-TEST_F(SettingsFiles, UnwritableProgramFolderGoesToDocuments) {
+TEST_F(SettingsFiles, UnwritableProgramFolderGoesToTheUserFolder) {
   places_.programDir = root_ / "no-such-folder";
   Calculator calc(host_);
   ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{6}, calc));
-  EXPECT_NE(ReadFile(InDocuments()).find("skin=6"), std::string::npos);
+  EXPECT_NE(ReadFile(InUserFolder()).find("skin=6"), std::string::npos);
 }
 
-TEST_F(SettingsFiles, FolderInPlaceOfTheProgramFileGoesToDocuments) {
+TEST_F(SettingsFiles, FolderInPlaceOfTheProgramFileGoesToTheUserFolder) {
   ASSERT_EQ(::mkdir(InProgram().c_str(), 0700), 0);
   Calculator calc(host_);
   ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{6}, calc));
-  EXPECT_NE(ReadFile(InDocuments()).find("skin=6"), std::string::npos);
+  EXPECT_NE(ReadFile(InUserFolder()).find("skin=6"), std::string::npos);
 }
 
 TEST_F(SettingsFiles, ReadOnlyFileInTheProgramFolder) {
@@ -533,36 +538,74 @@ TEST_F(SettingsFiles, ReadOnlyFileInTheProgramFolder) {
   Calculator calc(host_);
   ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{6}, calc));
   EXPECT_EQ(ReadFile(InProgram()), "[General]\nskin=1\n");
-  EXPECT_NE(ReadFile(InDocuments()).find("skin=6"), std::string::npos);
+  EXPECT_NE(ReadFile(InUserFolder()).find("skin=6"), std::string::npos);
   AppSettings s;
   ASSERT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
   EXPECT_EQ(s.skin, 6) << "what was saved is what the next start reads";
 }
 
 // The program folder's entry cannot be replaced by anyone (a pipe, here, so
-// that the superuser is bound too): saves and reads both use the documents
+// that the superuser is bound too): saves and reads both use the user's
 // folder once it holds a file; before that, the old file is read.
-TEST_F(SettingsFiles, UnwritableProgramFolderFileReadsBackFromDocuments) {
+TEST_F(SettingsFiles, UnwritableProgramFolderFileReadsBackFromTheUserFolder) {
   ASSERT_EQ(::mkfifo(InProgram().c_str(), 0644), 0);
   EXPECT_EQ(places_.ReadPath(), InProgram()) << "nothing saved yet: the reading rule stands";
   Calculator calc(host_);
   ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{6}, calc));
-  EXPECT_EQ(places_.WritePath(), InDocuments());
-  EXPECT_EQ(places_.ReadPath(), InDocuments());
+  EXPECT_EQ(places_.WritePath(), InUserFolder());
+  EXPECT_EQ(places_.ReadPath(), InUserFolder());
   AppSettings s;
   ASSERT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
   EXPECT_EQ(s.skin, 6);
 }
 
-TEST_F(SettingsFiles, WritableProgramFolderFileWinsOverDocuments) {
+TEST_F(SettingsFiles, WritableProgramFolderFileWinsOverTheUserFolder) {
   WriteFile(InProgram(), "[General]\nskin=2\n");
-  WriteFile(InDocuments(), "[General]\nskin=3\n");
+  WriteFile(InUserFolder(), "[General]\nskin=3\n");
   EXPECT_EQ(places_.ReadPath(), InProgram());
+}
+
+// An earlier version's file in the documents folder is read until the new
+// place holds one; the save goes to the new place and leaves the old file.
+TEST_F(SettingsFiles, OldDocumentsFileIsReadOnceThenTheNewPlace) {
+  places_.programDir = root_ / "no-such-folder";
+  WriteFile(InOldPlace(), "[General]\nskin=4\n");
+  AppSettings s;
+  Calculator calc(host_);
+  ASSERT_TRUE(LoadSettings(places_, kNoJournal, s, calc));
+  EXPECT_EQ(s.skin, 4);
+  s.skin = 5;
+  ASSERT_TRUE(SaveSettings(places_, kNoJournal, s, calc));
+  EXPECT_NE(ReadFile(InUserFolder()).find("skin=5"), std::string::npos);
+  EXPECT_EQ(ReadFile(InOldPlace()), "[General]\nskin=4\n");
+  AppSettings again;
+  ASSERT_TRUE(LoadSettings(places_, kNoJournal, again, calc));
+  EXPECT_EQ(again.skin, 5);
+}
+
+TEST_F(SettingsFiles, NewPlaceWinsOverTheOld) {
+  WriteFile(InOldPlace(), "[General]\nskin=4\n");
+  WriteFile(InUserFolder(), "[General]\nskin=5\n");
+  EXPECT_EQ(places_.ReadPath(), InUserFolder());
+}
+
+// The settings folder is made, private to the user, when the first save needs it.
+TEST_F(SettingsFiles, SaveMakesTheUserFolder) {
+  places_.programDir = root_ / "no-such-folder";
+  places_.userDir = root_ / "fresh/config/vistello";
+  Calculator calc(host_);
+  EXPECT_EQ(places_.ReadPath(), "");
+  EXPECT_NE(::access((root_ / "fresh").c_str(), F_OK), 0) << "reading makes no folder";
+  ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{7}, calc));
+  EXPECT_NE(ReadFile(InUserFolder()).find("skin=7"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(places_.userDir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(SettingsFiles, NowhereToWrite) {
   places_.programDir = root_ / "gone1";
-  places_.documentsDir = "";
+  places_.userDir = "";
   Calculator calc(host_);
   EXPECT_FALSE(SaveSettings(places_, kNoJournal, AppSettings{}, calc));
   EXPECT_EQ(places_.WritePath(), "");
@@ -624,8 +667,10 @@ TEST_P(RestoreTest, KeepsOrClears) {
     EXPECT_EQ(s.inputLetter, "0");
     EXPECT_EQ(s.inputSymbol, kSymNone);
     EXPECT_TRUE(calc.GetJournal().Lines().empty());
-    for (Extended m : s.memVal) EXPECT_TRUE(SameValue(m, 0));
   }
+  // Clearing never empties the memory registers; only MC does.
+  EXPECT_TRUE(SameValue(s.memVal[3], 1));
+  EXPECT_TRUE(SameValue(s.memVal[7], 0.1L));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RestoreTest,

@@ -225,6 +225,10 @@ class RecordBuilder {
   RecordBuilder& Cell(int i, int x, int y) {
     return S16(skin_layout::kCells + 4 * static_cast<std::size_t>(i), x).S16(skin_layout::kCells + 4 * static_cast<std::size_t>(i) + 2, y);
   }
+  RecordBuilder& U32(std::size_t at, std::uint32_t v) {
+    StoreU32(bytes_, at, v);
+    return *this;
+  }
   RecordBuilder& Button(int code, int x, int y, int w, int h, std::vector<std::uint32_t> sounds = {}, std::uint8_t key1 = 0,
                         std::uint8_t key2 = 0) {
     const std::size_t at = skin_layout::kSlots + kSlotSize * static_cast<std::size_t>(code);

@@ -86,7 +86,7 @@ TEST_F(DefaultArchive, InitializationDataPassesTheStartUpChecks) {
   EXPECT_EQ(catalogue[1].nameEn, "Midnight");
   EXPECT_EQ(catalogue[2].nameEn, "Sakura");
   EXPECT_TRUE(init.journalEnabled);
-  EXPECT_FALSE(init.autoClear);
+  EXPECT_TRUE(init.autoClear);  // a number typed after "=" starts a new calculation
   EXPECT_EQ(init.about.clockName, "Vistello");
   EXPECT_FALSE(init.about.versionText.empty());
   EXPECT_FALSE(init.about.notice1.empty());
@@ -107,9 +107,10 @@ const std::pair<std::uint8_t, int> kExpectedKeys[] = {
     {'4', kCodeDigit4},          {'5', kCodeDigit5},          {'6', kCodeDigit6},          {'7', kCodeDigit7},
     {'8', kCodeDigit8},          {'9', kCodeDigit9},          {'.', kCodePoint},           {',', kCodePoint},
     {'+', kCodeAdd},             {'-', kCodeSubtract},        {'*', kCodeMultiply},        {'/', kCodeDivide},
-    {'=', kCodeEquals},          {kKeyEnter, kCodeEquals},    {kKeyEscape, kCodeAllClear}, {kKeyBackspace, kCodeClear},
+    {'=', kCodeEquals},          {kKeyEnter, kCodeEquals},    {kKeyEscape, kCodeAllClear}, {kKeyBackspace, kCodeBackspace},
     {kKeyDelete, kCodeClear},    {'r', kCodeSquareRoot},      {'n', kCodeSignChange},      {'%', kCodePercent},
-    {'z', kCodeZeros},
+    {'z', kCodeZeros},           {'L', kCodeMemoryClear},     {'R', kCodeMemoryRecall},    {'P', kCodeMemoryAdd},
+    {'Q', kCodeMemorySubtract},
 };
 
 bool IsPcmClick(const std::uint8_t* data, std::size_t size) {
@@ -162,7 +163,8 @@ TEST_F(DefaultArchive, EverySkinLoadsAndIsComplete) {
     EXPECT_GE(g.glyphCount, 32);
     EXPECT_TRUE(Inside(g.display, g.base));
     EXPECT_TRUE(Inside(g.buttonArea, g.base));
-    for (int c : {0, 1, 2, 3, 4, 5, 6}) EXPECT_TRUE(Inside(SkinRect{g.cells[c].left, g.cells[c].top, g.cells[c].right, g.cells[c].top + 8}, g.display)) << c;
+    EXPECT_TRUE(g.memoryCell);
+    for (int c : {0, 1, 2, 3, 4, 5, 6, int{kCellMemory}}) EXPECT_TRUE(Inside(SkinRect{g.cells[c].left, g.cells[c].top, g.cells[c].right, g.cells[c].top + 8}, g.display)) << c;
     for (int d = 0; d < g.digitCount; ++d) EXPECT_TRUE(Inside(g.cells[12 + d], g.display)) << d;
 
     const Png& base = Picture(record.pictureIds[0]);

@@ -250,6 +250,26 @@ TEST(SkinLoader, BuildsTheGeometry) {
   EXPECT_EQ(g.glyphCount, 32);
 }
 
+// Records from before the memory indicator may hold anything in cell 7 and in
+// the bytes after the zero-key count: only the tag there makes it a place.
+TEST(SkinLoader, MemoryCellOnlyWithItsTag) {
+  struct Case {
+    std::uint32_t bytes;
+    bool memoryCell;
+  };
+  for (const Case c : {Case{0, false}, Case{kMemoryCellTag, true}, Case{FourCC("MIne"), false},
+                       Case{0x01010101, false}, Case{kMemoryCellTag + 1, false}}) {
+    SkinFixture f;
+    RecordBuilder b;
+    b.Cell(kCellMemory, 40, 3).U32(skin_layout::kMemoryCell, c.bytes);
+    f.Record(b);
+    ASSERT_TRUE(f.Load());
+    EXPECT_EQ(f.loader.Geometry().memoryCell, c.memoryCell) << c.bytes;
+    f.loader.ClearSkin();
+    EXPECT_FALSE(f.loader.Geometry().memoryCell);
+  }
+}
+
 TEST(SkinLoader, CellsBeyondTheDigitsStayEmpty) {
   SkinFixture f;
   RecordBuilder b;

@@ -129,6 +129,7 @@ TEST(SkinSource, ReadsADescriptionIntoARecord) {
   EXPECT_EQ(r.pictureIds, (std::array<std::uint32_t, 5>{11, 12, 13, 14, 0}));
   EXPECT_EQ(r.cells[6].x, 13);
   EXPECT_EQ(r.cells[7].x, 0);  // cells 7-11 are not drawn
+  EXPECT_FALSE(r.memoryCell);
   EXPECT_EQ(r.cells[12].x, 30);
   EXPECT_EQ(r.cells[13].x, 50);
   EXPECT_EQ(r.cells[21].x, 250);
@@ -147,6 +148,24 @@ TEST(SkinSource, ReadsADescriptionIntoARecord) {
   EXPECT_FALSE(r.slots[kCodeAllClear].Present());
   EXPECT_EQ(r.slots[kCodePoint].Key1(), '.');
   EXPECT_EQ(r.slots[kCodePoint].Key2(), ',');
+}
+
+TEST(SkinSource, MemoryCellIsOptional) {
+  ScratchSkin s;
+  std::string ini = kSkinIni;
+  ini.replace(ini.find("overflow = 13, 14"), 17, "overflow = 13, 14\nmemory = 15, -2");
+  s.Write("one/skin.ini", ini);
+  SkinSource src;
+  std::string error;
+  ASSERT_TRUE(ReadSkinSource(s.Dir(), src, error)) << error;
+  EXPECT_TRUE(src.memoryCell);
+  const Bytes record = BuildSkinRecord(src, {11, 12, 13, 14, 0}, [](const std::string&) { return 5u; });
+  EXPECT_EQ(LoadU32(record.data() + skin_layout::kMemoryCell), kMemoryCellTag);
+  SkinRecord r;
+  ASSERT_EQ(ParseSkinRecord(record, r), SkinError::None);
+  EXPECT_TRUE(r.memoryCell);
+  EXPECT_EQ(r.cells[kCellMemory].x, 15);
+  EXPECT_EQ(r.cells[kCellMemory].y, -2);
 }
 
 struct BadCase {
@@ -197,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"coordinate_range", "display = 20, 30", "display = 40000, 30", "takes 2 numbers"},
                       BadCase{"name_not_sjis", "name = ガラス", "name = glass\xF0\x9F\x98\x80", "without a Shift-JIS form"},
                       BadCase{"mode_4", "record = 0", "record = 4", "'record' must be a number from 0 to 3"},
-                      BadCase{"no_equals", "hover = 1", "hover 1", "expected key = value"}),
+                      BadCase{"no_equals", "hover = 1", "hover 1", "expected key = value"},
+                      BadCase{"memory_numbers", "overflow = 13, 14", "overflow = 13, 14\nmemory = 15", "'memory' takes 2 numbers"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const char* const kInitIni = R"([init]

@@ -27,6 +27,7 @@
 #include "skin/Messages.h"
 #include "skin/ResourceTypes.h"
 #include "skin/SkinRecord.h"
+#include "tests/sound/WaveFixture.h"
 
 namespace vistello {
 namespace {
@@ -243,6 +244,119 @@ TEST(PackSkins, RefusesBadSourcesAndArguments) {
 }
 
 // ---------------------------------------------------------------------------
+// Sources the program would refuse or show wrongly: pack-skins names the file
+// and leaves OUT alone.
+
+std::uint32_t Crc32(const Bytes& bytes, std::size_t from) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& body) {
+  auto be32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  be32(static_cast<std::uint32_t>(body.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), body.begin(), body.end());
+  be32(Crc32(png, start));
+}
+
+// A PNG whose header states `width` x `height` and whose pixels are a few
+// bytes of nothing: only a tool that decodes before checking the size would
+// spend memory and time on it.
+Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  for (std::uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> shift));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+  PutChunk(png, "IHDR", ihdr);
+  PutChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00});
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+// A PNG of straight-alpha pixels: colour 200 under alpha 100.
+void WriteUnpremultipliedPng(const fs::path& path, int width, int height) {
+  Bytes bgra(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < bgra.size(); i += 4) bgra[i] = bgra[i + 1] = bgra[i + 2] = 200, bgra[i + 3] = 100;
+  std::string error;
+  ASSERT_TRUE(WritePngBgra(path.string(), width, height, bgra.data(), width * 4, error)) << error;
+}
+
+void WriteWhitePng(const fs::path& path, int width, int height) {
+  const Bytes bgra(static_cast<std::size_t>(width) * height * 4, 255);
+  std::string error;
+  ASSERT_TRUE(WritePngBgra(path.string(), width, height, bgra.data(), width * 4, error)) << error;
+}
+
+// The default skins' first skin alone, in a folder of its own.
+fs::path OneSkinCopy(const std::string& name) {
+  const fs::path dir = TempDir() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(fs::path(VISTELLO_SKINS_DIR) / "glass", dir / "glass", fs::copy_options::recursive);
+  fs::copy(fs::path(VISTELLO_SKINS_DIR) / "about.png", dir / "about.png");
+  std::ifstream in(fs::path(VISTELLO_SKINS_DIR) / "init.ini");
+  std::ofstream out(dir / "init.ini");
+  for (std::string line; std::getline(in, line);) out << (line.rfind("skins =", 0) == 0 ? "skins = glass" : line) << "\n";
+  return dir;
+}
+
+TEST(PackSkins, RefusesWhatTheProgramWouldRefuseOrShowWrongly) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> breakIt;
+    std::string expected;  // a line of the output
+  };
+  const Case cases[] = {
+      {"intact", [](const fs::path&) {}, ""},
+      {"base picture of 20000x20000",
+       [](const fs::path& d) { WriteFile(d / "glass/base.png", PngHeaderOnly(20000, 20000)); },
+       "/glass/base.png: too large for the calculator (20000x20000 pixels"},
+      {"base picture wider than 65535",
+       [](const fs::path& d) { WriteFile(d / "glass/base.png", PngHeaderOnly(70000, 1)); },
+       "base.png: too large for the calculator (70000x1 pixels"},
+      {"button sheet of 10x10", [](const fs::path& d) { WriteWhitePng(d / "glass/buttons.png", 10, 10); },
+       "buttons.png: the button sheet (10x10) does not hold button "},
+      {"glyph strip of 10x33", [](const fs::path& d) { WriteWhitePng(d / "glass/digits.png", 10, 33); },
+       "digits.png: the glyph strip (10x33, 32 cells) has no cell for glyph 31"},
+      {"display not premultiplied", [](const fs::path& d) { WriteUnpremultipliedPng(d / "glass/display.png", 20, 10); },
+       "display.png: the display picture is not premultiplied: 200 pixels have colour above their alpha, the first at 0,0"},
+      {"a sound of random bytes",
+       [](const fs::path& d) {
+         Bytes noise(3000);
+         for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 131 + 17);
+         WriteFile(d / "glass/sounds/clear-1.wav", noise);
+       },
+       "clear-1.wav: sound "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = OneSkinCopy("sources");
+    c.breakIt(dir);
+    const fs::path out = TempDir() / "one.brsc";
+    fs::remove(out);
+    const RunResult r = Brsc({"pack-skins", dir.string(), out.string()});
+    EXPECT_FALSE(fs::exists(out.string() + ".checking"));
+    if (c.expected.empty()) {
+      EXPECT_EQ(r.exitCode, 0) << r.output;
+      EXPECT_TRUE(fs::exists(out));
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Broken archives: brsc check reports what the program would show.
 
 constexpr std::uint32_t kSkinId = 7;
@@ -252,9 +366,18 @@ struct Fixture {
   Bytes init;
   Bytes record;
   std::vector<std::uint32_t> pictureIds{11, 12, 13, 14};  // base, sheet, strip, display
+  std::vector<GraphicPicture> pictures;                   // one per id
   bool withSound = true;
+  Bytes sound;
   bool withInit = true;
 };
+
+// Opaque white: premultiplied whatever the alpha rule.
+GraphicPicture WhitePicture(int width, int height) {
+  GraphicPicture picture = MakeGraphicPicture(width, height, 32);
+  std::fill(picture.rows.begin(), picture.rows.end(), std::uint8_t{255});
+  return picture;
+}
 
 Fixture GoodFixture() {
   using namespace skin;
@@ -277,6 +400,11 @@ Fixture GoodFixture() {
   StoreU16(f.record, slot + skin_layout::kWidth, 10);
   StoreU16(f.record, slot + skin_layout::kHeight, 10);
   StoreU32(f.record, slot + skin_layout::kSoundIds, kSoundId);
+  // The 10x10 button's three pictures fill the sheet's first 30 rows; the
+  // strip's 32 cells are 2 pixels wide.
+  for (std::size_t i = 0; i < f.pictureIds.size(); ++i) f.pictures.push_back(WhitePicture(64, 30));
+  using namespace sound::testing;
+  f.sound = MakeImage({{"fmt ", FmtBody(Pcm(8000, 1, 8))}, {"data", Pattern(5)}});
   return f;
 }
 
@@ -291,14 +419,13 @@ Bytes BuildFixture(const Fixture& f) {
   skinEntry.subChunks.push_back({skin::kTagName, {'F', 'i', 'x', 0}});
   writer.AddEntry(skins, std::move(skinEntry));
   const int pictures = writer.AddType(skin::kTypeGraphic);
-  GraphicPicture picture = MakeGraphicPicture(64, 16, 32);
-  std::fill(picture.rows.begin(), picture.rows.end(), std::uint8_t{255});
-  for (std::uint32_t id : f.pictureIds) {
-    writer.AddEntry(pictures, ArchiveEntry{.id = id, .mode = 2, .content = BuildGraphicEntry(picture, GraphicStorage::Lzss)});
+  for (std::size_t i = 0; i < f.pictureIds.size(); ++i) {
+    writer.AddEntry(pictures, ArchiveEntry{.id = f.pictureIds[i], .mode = 2,
+                                           .content = BuildGraphicEntry(f.pictures[i], GraphicStorage::Lzss)});
   }
   if (f.withSound) {
     const int sounds = writer.AddType(skin::kTypeSound);
-    writer.AddEntry(sounds, ArchiveEntry{.id = kSoundId, .mode = 0, .content = Bytes(13, 0x80)});
+    writer.AddEntry(sounds, ArchiveEntry{.id = kSoundId, .mode = 0, .content = f.sound});
   }
   return writer.Build();
 }
@@ -311,6 +438,58 @@ struct BrokenCase {
   std::optional<skin::MessageId> message;    // the result; none: ok
 };
 
+struct AuditCase {
+  const char* what;
+  std::function<void(Fixture&)> breakIt;
+  int exitCode;
+  std::string line;
+};
+
+// What loads but would show wrongly: the tools' own English, in every locale.
+TEST(Check, ReportsWhatWouldShowWrongly) {
+  using namespace skin;
+  const AuditCase cases[] = {
+      // What loads but would show wrongly.
+      {"button sheet too short for the pressed picture", [](Fixture& f) { f.pictures[1] = WhitePicture(64, 29); }, 1,
+       "0\tFix\tthe button sheet (64x29) does not hold button 0 (10x10 at 0,0, three pictures stacked)"},
+      {"button beyond the sheet's right edge",
+       [](Fixture& f) { StoreU16(f.record, skin_layout::kSlots + skin_layout::kSheetX, 55); }, 1,
+       "0\tFix\tthe button sheet (64x30) does not hold button 0 (10x10 at 55,0, three pictures stacked)"},
+      {"glyph strip of one cell", [](Fixture& f) { StoreU8(f.record, skin_layout::kGlyphCount, 1); }, 1,
+       "0\tFix\tthe glyph strip (64x30, 1 cells) has no cell for glyph 31; the display needs 32 cells at least one "
+       "pixel wide"},
+      {"glyph strip narrower than its cells", [](Fixture& f) { f.pictures[2] = WhitePicture(31, 30); }, 1,
+       "0\tFix\tthe glyph strip (31x30, 32 cells) has no cell for glyph 31; the display needs 32 cells at least one "
+       "pixel wide"},
+      {"display colour above alpha",
+       [](Fixture& f) {
+         f.pictures[3].rows[4 * 5 + 3] = 100;                    // pixel (5, 0): alpha 100, colour 255
+         f.pictures[3].rows[f.pictures[3].stride + 3] = 254;     // pixel (0, 1): alpha 254
+       },
+       1, "0\tFix\tthe display picture is not premultiplied: 2 pixels have colour above their alpha, the first at 5,0"},
+      {"partial alpha, premultiplied",
+       [](Fixture& f) { std::fill(f.pictures[3].rows.begin(), f.pictures[3].rows.end(), std::uint8_t{100}); }, 0,
+       "0\tFix\tok"},
+      {"sound of random bytes", [](Fixture& f) { f.sound = Bytes{0x13, 0x80, 0x7F, 0x22, 0x01, 0x99, 0x42, 0x55, 0x10}; },
+       1, "0\tFix\tsound 4001 of button 0 is not a RIFF file"},
+      {"sound without samples",
+       [](Fixture& f) { f.sound = sound::testing::MakeImage({{"fmt ", sound::testing::FmtBody(sound::testing::Pcm(8000, 1, 8))}}); },
+       1, "0\tFix\tsound 4001 of button 0 has no samples (data chunk)"},
+      {"sound without format", [](Fixture& f) { f.sound = sound::testing::MakeImage({{"data", sound::testing::Pattern(5)}}); },
+       1, "0\tFix\tsound 4001 of button 0 has no usable format (fmt ) chunk"},
+  };
+  const fs::path path = TempDir() / "fixture.brsc";
+  for (const AuditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f = GoodFixture();
+    c.breakIt(f);
+    WriteFile(path, BuildFixture(f));
+    const RunResult r = Brsc({"check", path.string()}, "en_US.UTF-8");
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.output, c.line + "\n");
+  }
+}
+
 // The program's messages, in the language of the user who runs the check.
 TEST(Check, ReportsTheProgramsMessage) {
   using namespace skin;
@@ -321,7 +500,7 @@ TEST(Check, ReportsTheProgramsMessage) {
       {"glyph count 37", [](Fixture& f) { StoreU8(f.record, skin_layout::kGlyphCount, 37); }, 1, "0\tFix\t",
        MessageId::SkinFormat},
       {"short record", [](Fixture& f) { f.record.resize(4095); }, 1, "0\tFix\t", MessageId::SkinFormat},
-      {"missing display background", [](Fixture& f) { f.pictureIds.pop_back(); }, 1, "0\tFix\t",
+      {"missing display background", [](Fixture& f) { f.pictureIds.pop_back(), f.pictures.pop_back(); }, 1, "0\tFix\t",
        MessageId::SkinPicture},
       {"missing overlay", [](Fixture& f) { StoreU32(f.record, skin_layout::kPictureIds + 16, 15); }, 1, "0\tFix\t",
        MessageId::SkinOverlay},

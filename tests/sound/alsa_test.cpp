@@ -223,6 +223,28 @@ TEST(DebugLogFile, LinesGoBesideTheProgramOrWhereverItIsToldWithCrLf) {
   EXPECT_EQ(beside.Path(), std::filesystem::canonical("/proc/self/exe").parent_path() / "DebugMes.Err");
 }
 
+// A program folder that cannot be written sends the log to the fallback
+// folder (made for it), and the following messages too.
+TEST(DebugLogFile, AnUnwritableProgramFolderFallsBack) {
+  vistello::testing::TempDir dir;
+  sound::DebugLogFile file(dir / "missing/DebugMes.Err", dir / "state/vistello/DebugMes.Err");
+  NullUi ui;
+  DebugLog log(file, ui);
+  log.Add("one", true);
+  log.Add("two", true);
+  EXPECT_EQ(vistello::testing::ReadFile(dir / "state/vistello/DebugMes.Err"), "one\r\ntwo\r\n");
+  EXPECT_EQ(file.Path(), dir / "state/vistello/DebugMes.Err");
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(DebugLogFile, AWritableProgramFolderKeepsTheLog) {
+  vistello::testing::TempDir dir;
+  sound::DebugLogFile file(dir / "DebugMes.Err", dir / "state/DebugMes.Err");
+  EXPECT_TRUE(file.Replace("x"));
+  EXPECT_EQ(vistello::testing::ReadFile(dir / "DebugMes.Err"), "x");
+  EXPECT_FALSE(std::filesystem::exists(dir / "state"));
+}
+
 TEST(DebugLogFile, APlaceThatCannotBeWrittenIsIgnored) {
   vistello::testing::TempDir dir;
   std::filesystem::create_directory(dir / "taken");

@@ -15,6 +15,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
@@ -22,7 +23,7 @@ from xsession import Failure, Session  # noqa: E402
 import time  # noqa: E402
 import run_e2e  # noqa: E402
 from run_e2e import (ALREADY_RUNNING, ALSA_NULL, LONG, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
-                     dismiss_error, expect, ink, quit_with_ctrl_q, skin_buttons, wait_for)
+                     dismiss_error, expect, ink, quit_with_ctrl_q, set_clipboard, skin_buttons, wait_for)
 
 WINE_START = 120.0  # a first start in a new prefix builds it
 
@@ -119,18 +120,28 @@ def set_settings(path, changes):
 
 
 def shipped(s, args):
-    """Maps at the first skin's size and place; typed and clicked sums; Ctrl+Q saves every key."""
+    """Maps at the first skin's size and place; typed and clicked sums, a paste, Backspace; Ctrl+Q saves every key."""
     folder = install(s, args)
     catalogue = default_skins(args.skins)
+    # On the clipboard before Wine starts, so that Wine's view of it is settled
+    # when Ctrl+V asks; full-width digits and a group separator.
+    set_clipboard(s, "１２,３４５")
     program, window = start_exe(s, args, folder)
     g = s.wait_geometry(window, (100, 50, *catalogue[0][1]))
     expect(g.viewable, "the window is not viewable")
+    s.key("ctrl+v", window=window)
+    copied(s, "12345")
+    s.key("BackSpace", window=window)
+    copied(s, "1234")
+    s.key("Escape", window=window)
     s.type("12+5=", window=window)
     copied(s, "17")
     buttons, _ = skin_buttons(args.skins, catalogue[0][0])
     for name in ["allclear", "1", "divide", "4", "equals"]:
         s.click(*centre(g, buttons[name]), 1)
     copied(s, "0.25")
+    s.type("1+1=2+2=", window=window)
+    copied(s, "4")
     quit_with_ctrl_q(s, program, window)
     values = check_every_key(os.path.join(folder, "Vistello.ini"))
     expect(values["skin"] == "0", f"skin={values['skin']}, expected 0")
@@ -294,9 +305,9 @@ def sounds_null_device(s, args):
             f.write(b"not a wave at all")
     folder = os.path.join(s.tmp, "app")
     log = os.path.join(folder, "DebugMes.Err")
-    brsc = os.path.join(os.path.dirname(os.path.abspath(args.fixture)), "brsc")
-    subprocess.run([brsc, "pack-skins", broken, os.path.join(folder, "Vistello.exe"), "--append-to", args.bare],
-                   check=True, timeout=LONG, stdout=subprocess.DEVNULL)
+    # brsc pack-skins refuses such sounds: the fixture maker packs them as they stand.
+    subprocess.run([args.fixture, os.path.join(folder, "Vistello.exe"), "--skins-folder", broken,
+                    "--append-to", args.bare], check=True, timeout=LONG, stdout=subprocess.DEVNULL)
     program, window = start_exe(s, args, folder)
     g = s.wait_geometry(window, (100, 50, *default_skins(args.skins)[0][1]))
     buttons, _ = skin_buttons(args.skins, default_skins(args.skins)[0][0])
@@ -338,11 +349,39 @@ def languages(s, args):
         quit_with_ctrl_q(s, program, window)
 
 
+def unpacked_zip(s, args):
+    """The zip Windows users get: one folder holding Vistello.exe, the licence and a read-me with
+    Windows line ends; unpacked anywhere, the program runs and keeps its settings beside itself."""
+    expect(args.zip and os.path.isfile(args.zip), f"no zip at {args.zip}")
+    name = os.path.basename(args.zip)[:-len(".zip")]
+    unpacked = os.path.join(s.tmp, "unpacked here")  # a space, as Windows folder names have
+    with zipfile.ZipFile(args.zip) as z:
+        files = sorted(n for n in z.namelist() if not n.endswith("/"))
+        want = sorted(f"{name}/{f}" for f in ("Vistello.exe", "LICENSE.txt", "README.txt"))
+        expect(files == want, f"the zip holds {files}, expected {want}")
+        for f in ("LICENSE.txt", "README.txt"):
+            text = z.read(f"{name}/{f}")
+            expect(b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""), f"{f} has not Windows line ends")
+        expect(b"MIT License" in z.read(f"{name}/LICENSE.txt"), "LICENSE.txt is not the MIT licence")
+        z.extractall(unpacked)
+    folder = os.path.join(unpacked, name)
+    with open(os.path.join(folder, "Vistello.exe"), "rb") as a, open(args.program, "rb") as b:
+        expect(a.read() == b.read(), "the zip's Vistello.exe is not the build's")
+    catalogue = default_skins(args.skins)
+    program, window = start_exe(s, args, folder)
+    s.wait_geometry(window, (100, 50, *catalogue[0][1]))
+    s.type("7*6=", window=window)
+    copied(s, "42")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(folder, "Vistello.ini"))
+    expect(values["skin"] == "0", f"skin={values['skin']}, expected 0")
+
+
 # The native scenarios that hold for Vistello.exe as they stand.
 NATIVE = [run_e2e.layered_pixels, run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
           run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal]
 SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region,
-                                     sounds_no_device, sounds_null_device, languages]
+                                     sounds_no_device, sounds_null_device, languages, unpacked_zip]
              + [native_scenario(f) for f in NATIVE]}
 
 
@@ -359,6 +398,7 @@ def main():
     parser.add_argument("--fixture", required=True, help="the native fixture archive maker")
     parser.add_argument("--prefix", required=True, help="the Wine prefix")
     parser.add_argument("--work", required=True)
+    parser.add_argument("--zip", help="Vistello-VERSION-win32.zip")
     args = parser.parse_args()
 
     def interrupted(signum, _frame):

@@ -1,28 +1,19 @@
 #include "tools/brsc/SkinCommands.h"
 
 #include <cstdio>
-#include <optional>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "app/core/Texts.h"
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "skin/InitData.h"
-#include "skin/Messages.h"
-#include "skin/SkinSession.h"
+#include "skin/authoring/SkinAudit.h"
 #include "skin/authoring/SkinPack.h"
 
 namespace vistello::brsc {
-namespace {
-
-class CapturedMessages final : public skin::MessageSink {
- public:
-  void ShowMessage(skin::MessageKind, skin::MessageId message) override { last = message; }
-  std::optional<skin::MessageId> last;
-};
-
-}  // namespace
 
 int PackSkinsCommand(const std::vector<std::string>& args) {
   std::string appendTo;
@@ -41,14 +32,29 @@ int PackSkinsCommand(const std::vector<std::string>& args) {
     std::fputs("usage: brsc pack-skins SKINS_DIR OUT [--append-to FILE]\n", stderr);
     return 2;
   }
+  const std::string& out = positional[1];
 
+  std::vector<skin::PackEntry> plan;
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!skin::PackSkinsFolder(positional[0], bytes, error)) {
+  if (!skin::PlanSkinArchive(positional[0], plan, error) || !skin::PackSkinArchive(plan, bytes, error)) {
     std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }
-  if (!WriteArchiveFile(positional[1], bytes, appendTo, &error)) {
+  // The archive is loaded as the program would before it replaces OUT.
+  const std::string trial = out + ".checking";
+  if (!WriteArchiveFile(trial, bytes, {}, &error)) {
+    std::fprintf(stderr, "brsc: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<std::string> failures = skin::CheckPackedSkins(trial, plan);
+  std::error_code ignored;
+  std::filesystem::remove(trial, ignored);
+  if (!failures.empty()) {
+    for (const std::string& f : failures) std::fprintf(stderr, "brsc: %s\n", f.c_str());
+    return 1;
+  }
+  if (!WriteArchiveFile(out, bytes, appendTo, &error)) {
     std::fprintf(stderr, "brsc: %s\n", error.c_str());
     return 1;
   }
@@ -59,32 +65,29 @@ int CheckCommand(const std::string& archivePath) {
   // The messages read as the program would show them to this user.
   const app::Language language = app::ChooseLanguage(app::LanguageChoice::Auto, platform::ReadLocaleEnvironment());
   const std::string archiveName(platform::FileNameOf(archivePath));
-  CapturedMessages messages;
-  skin::SkinHooks hooks;
-  skin::SkinSession skins(messages, hooks);
-  const skin::StartUp start = skins.StartFromFile(archivePath);
-  if (start.archive != kStatusOk) {
-    std::fprintf(stderr, "brsc: %s: %d %s\n", archivePath.c_str(), start.archive, StatusText(start.archive));
+  const skin::ArchiveCheck check = skin::CheckArchive(archivePath);
+  if (check.start.archive != kStatusOk) {
+    std::fprintf(stderr, "brsc: %s: %s (status %d)\n", archivePath.c_str(), StatusText(check.start.archive),
+                 check.start.archive);
   }
-  if (!start.Ok()) {
-    std::printf("init\t%s\n", app::MessageFor(language, skin::InitCheckMessage(start.check), archiveName).c_str());
+  if (!check.start.Ok()) {
+    std::printf("init\t%s\n", app::MessageFor(language, skin::InitCheckMessage(check.start.check), archiveName).c_str());
     std::fflush(stdout);
     return 1;
   }
-
-  bool allOk = true;
-  for (int n = 0; n < skins.Init().skinCount; ++n) {
-    messages.last.reset();
-    const bool ok = skins.LoadSkin(n);
-    // A load that fails without a message could not reopen the archive.
-    const std::string result = ok              ? "ok"
-                               : messages.last ? app::MessageFor(language, *messages.last, archiveName)
-                                               : "the archive does not open again";
-    const std::string& name = app::SkinName(language, skins.Catalogue()[static_cast<std::size_t>(n)]);
-    std::printf("%d\t%s\t%s\n", n, name.c_str(), result.c_str());
-    allOk = allOk && ok;
+  for (const skin::SkinCheck& c : check.skins) {
+    const std::string& name = app::SkinName(language, c.item);
+    if (!c.loaded) {
+      // A load that fails without a message could not reopen the archive.
+      const std::string why =
+          c.loadMessage ? app::MessageFor(language, *c.loadMessage, archiveName) : "the archive does not open again";
+      std::printf("%d\t%s\t%s\n", c.slot, name.c_str(), why.c_str());
+    } else if (c.problems.empty()) {
+      std::printf("%d\t%s\tok\n", c.slot, name.c_str());
+    }
+    for (const skin::SkinProblem& p : c.problems) std::printf("%d\t%s\t%s\n", c.slot, name.c_str(), p.text.c_str());
   }
-  return std::fflush(stdout) == 0 && allOk ? 0 : 1;
+  return std::fflush(stdout) == 0 && check.Ok() ? 0 : 1;
 }
 
 }  // namespace vistello::brsc

@@ -26,18 +26,24 @@ constexpr const char* kUsage =
     "       brsc picture ARCHIVE ID OUT.png\n"
     "       brsc pack MANIFEST OUT [--key-seed N] [--layout N] [--append-to FILE] [--no-check-word]\n"
     "       brsc pack-skins SKINS_DIR OUT [--append-to FILE]\n"
-    "       brsc check ARCHIVE\n";
+    "       brsc check ARCHIVE\n"
+    "       brsc --help\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
 }
 
+// "MEANING (status N)": what went wrong first, the reader's number after it.
+std::string StatusMessage(ResStatus status) {
+  return std::string(StatusText(status)) + " (status " + std::to_string(status) + ")";
+}
+
 // Given no program file, the reader takes bare names from the working folder.
 bool Open(ResArchive& archive, const std::string& path) {
   const ResStatus status = OpenArchive(archive, path, kArchiveOwnerTag, kArchiveMagic);
   if (status != kStatusOk) {
-    std::fprintf(stderr, "brsc: %s: %d %s\n", path.c_str(), status, StatusText(status));
+    std::fprintf(stderr, "brsc: %s: %s\n", path.c_str(), StatusMessage(status).c_str());
     return false;
   }
   return true;
@@ -91,7 +97,7 @@ int Cat(const std::string& path, const std::string& type, const std::string& id)
   const std::int64_t size = EntryContentSize(archive, t, e);
   if (size < 0) {
     const ResStatus status = StatusOf(size);
-    std::fprintf(stderr, "brsc: %s %s: %d %s\n", type.c_str(), id.c_str(), status, StatusText(status));
+    std::fprintf(stderr, "brsc: %s %s: %s\n", type.c_str(), id.c_str(), StatusMessage(status).c_str());
     return 1;
   }
   std::vector<std::uint8_t> buffer(1 << 20);
@@ -100,7 +106,7 @@ int Cat(const std::string& path, const std::string& type, const std::string& id)
                                             std::min<std::int64_t>(size - at, static_cast<std::int64_t>(buffer.size())));
     if (n <= 0) {
       const ResStatus status = StatusOf(n == 0 ? std::int64_t{kResultShortRead} : n);
-      std::fprintf(stderr, "brsc: %s %s: %d %s\n", type.c_str(), id.c_str(), status, StatusText(status));
+      std::fprintf(stderr, "brsc: %s %s: %s\n", type.c_str(), id.c_str(), StatusMessage(status).c_str());
       return 1;
     }
     if (!WriteOut(buffer.data(), static_cast<std::size_t>(n))) return 1;
@@ -122,7 +128,7 @@ int SubChunk(const std::string& path, const std::string& type, const std::string
   std::uint32_t length = 0;
   const ResStatus status = ReadSubChunk(archive, t, e, data, tag, &length);
   if (status != kStatusOk) {
-    std::fprintf(stderr, "brsc: %s %s %s: %d %s\n", type.c_str(), id.c_str(), tagText.c_str(), status, StatusText(status));
+    std::fprintf(stderr, "brsc: %s %s %s: %s\n", type.c_str(), id.c_str(), tagText.c_str(), StatusMessage(status).c_str());
     return 1;
   }
   return WriteOut(data, length) && std::fflush(stdout) == 0 ? 0 : 1;
@@ -209,6 +215,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (command == "list" && args.size() == 2) return List(args[1]);
   if (command == "cat" && args.size() == 4) return Cat(args[1], args[2], args[3]);
   if (command == "subchunk" && args.size() == 5) return SubChunk(args[1], args[2], args[3], args[4]);
@@ -216,5 +226,9 @@ int main(int argc, char** argv) {
   if (command == "pack" && args.size() >= 3) return Pack({args.begin() + 1, args.end()});
   if (command == "pack-skins") return brsc::PackSkinsCommand({args.begin() + 1, args.end()});
   if (command == "check" && args.size() == 2) return brsc::CheckCommand(args[1]);
+  static const char* const kCommands[] = {"list", "cat", "subchunk", "picture", "pack", "pack-skins", "check"};
+  if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) {
+    std::fprintf(stderr, "brsc: unknown command: %s\n", command.c_str());
+  }
   return Usage();
 }

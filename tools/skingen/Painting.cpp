@@ -260,6 +260,18 @@ double LabelChar(QChar ch, QPainterPath& p) {
     case '=':
       p.moveTo(0.06, 0.36); p.lineTo(0.54, 0.36); p.moveTo(0.06, 0.64); p.lineTo(0.54, 0.64);
       return 0.6;
+    case 'M':
+      p.moveTo(0.04, 1.0); p.lineTo(0.04, 0.0); p.lineTo(0.32, 0.62); p.lineTo(0.6, 0.0); p.lineTo(0.6, 1.0);
+      return 0.64;
+    case 'R':
+      p.moveTo(0.06, 1.0); p.lineTo(0.06, 0.0); p.lineTo(0.3, 0.0); p.arcTo(QRectF(0.06, 0.0, 0.48, 0.5), 90, -180);
+      p.lineTo(0.06, 0.5); p.moveTo(0.3, 0.5); p.lineTo(0.56, 1.0);
+      return 0.6;
+    case '<':  // backspace: a key cap pointing left with a cross in it
+      p.moveTo(0.0, 0.5); p.lineTo(0.28, 0.12); p.lineTo(0.96, 0.12); p.lineTo(0.96, 0.88); p.lineTo(0.28, 0.88);
+      p.closeSubpath();
+      p.moveTo(0.46, 0.34); p.lineTo(0.74, 0.66); p.moveTo(0.74, 0.34); p.lineTo(0.46, 0.66);
+      return 0.96;
     case 'A':
       p.moveTo(0.0, 1.0); p.lineTo(0.3, 0.0); p.lineTo(0.6, 1.0); p.moveTo(0.1, 0.67); p.lineTo(0.5, 0.67);
       return 0.6;

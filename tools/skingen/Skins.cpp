@@ -17,6 +17,7 @@
 #include "Sounds.h"
 #include "engine/ButtonCodes.h"
 #include "engine/Calculator.h"
+#include "skin/SkinRecord.h"
 
 namespace skingen {
 namespace {
@@ -102,6 +103,7 @@ Layout MakeLayout(const SkinDesign& s) {
   for (int k = 0; k < 4; ++k) l.cells[k] = QPoint(right - (4 - k) * l.cellW, 3);
   l.cells[5] = QPoint(8, 3);
   l.cells[6] = QPoint(8 + l.cellW, 3);
+  l.cells[vistello::skin::kCellMemory] = QPoint(8 + 2 * l.cellW, 3);
   for (int d = 0; d < s.digits; ++d) l.cells[12 + d] = QPoint(right - (s.digits - d) * l.cellW, l.digitsY);
   l.cells[4] = QPoint(right - (s.digits + 1) * l.cellW, l.digitsY);
   l.areaLeft = p;
@@ -292,6 +294,13 @@ QPainterPath GlyphPath(int code, const Layout& l) {
       QPainterPathStroker st;
       st.setWidth(1);
       return st.createStroke(frame).united(SegmentPath(SegmentMask('E'), ew, b - 3, e).translated(c.x() - ew / 2, 2));
+    }
+    case kGlyphMemory: {
+      QPainterPathStroker st;
+      st.setWidth(t);
+      st.setCapStyle(Qt::RoundCap);
+      st.setJoinStyle(Qt::RoundJoin);
+      return st.createStroke(LabelPath(QStringLiteral("M"), s, c));
     }
     case kGlyphOverflow: {
       QPolygonF tri{{c.x(), 0.5}, {c.x() + b * 0.6, b}, {c.x() - b * 0.6, b}};
@@ -499,6 +508,7 @@ std::string Description(const SkinDesign& s, const Layout& l, const std::vector<
     << "; glyph cell positions relative to the display\n";
   const char* names[] = {"add", "subtract", "multiply", "divide", "minus", "error", "overflow"};
   for (int i = 0; i < 7; ++i) o << names[i] << " = " << pair(l.cells[i]) << "\n";
+  o << "memory = " << pair(l.cells[vistello::skin::kCellMemory]) << "\n";
   o << "; first digit cell (x, y) and the step to the next\n"
     << "digits = " << pair(l.cells[12]) << ", " << l.cellW << "\n\n"
     << "[pack]\n"
@@ -571,7 +581,7 @@ SkinDesign Glass() {
   s.name = "グラス";
   s.nameEn = "Glass";
   s.digits = 12, s.glyphs = 32, s.zeroKeys = 2, s.hover = 1, s.doubleClear = 0;
-  s.cols = 4, s.rows = 6, s.keyW = 62, s.keyH = 44, s.gap = 8;
+  s.cols = 4, s.rows = 7, s.keyW = 62, s.keyH = 44, s.gap = 8;
   s.shadow = 8, s.rim = 7, s.pad = 8, s.radius = 26, s.keyRadius = 10;
   s.maxCellW = 20, s.cellAspect = 1.75;
   s.overlay = true, s.jpegDisplay = false;
@@ -593,17 +603,22 @@ SkinDesign Glass() {
   s.sounds[int(K::Equals)] = {"equals", 2, Tick(1900, 14, 0.4, 0.6, 80, 0.55, 41)};
   s.sounds[int(K::Clear)] = {"clear", 1, Tick(1500, 11, 0.7, 0.5, 70, 0.5, 53)};
   s.keys = {
-      {kCodeAllClear, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},  {kCodeClear, "clear", "C", "Backspace Delete", 1, 0, 1, 1, K::Clear},
-      {kCodeSignChange, "sign", "n", "n N", 2, 0, 1, 1, K::Function},     {kCodeSquareRoot, "sqrt", "r", "r @", 3, 0, 1, 1, K::Function},
-      {kCodeDigit7, "7", "7", "7", 0, 1, 1, 1, K::Digit},                 {kCodeDigit8, "8", "8", "8", 1, 1, 1, 1, K::Digit},
-      {kCodeDigit9, "9", "9", "9", 2, 1, 1, 1, K::Digit},                 {kCodeDivide, "divide", "/", "/", 3, 1, 1, 1, K::Operator},
-      {kCodeDigit4, "4", "4", "4", 0, 2, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 1, 2, 1, 1, K::Digit},
-      {kCodeDigit6, "6", "6", "6", 2, 2, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 3, 2, 1, 1, K::Operator},
-      {kCodeDigit1, "1", "1", "1", 0, 3, 1, 1, K::Digit},                 {kCodeDigit2, "2", "2", "2", 1, 3, 1, 1, K::Digit},
-      {kCodeDigit3, "3", "3", "3", 2, 3, 1, 1, K::Digit},                 {kCodeSubtract, "subtract", "-", "-", 3, 3, 1, 1, K::Operator},
-      {kCodeDigit0, "0", "0", "0", 0, 4, 1, 1, K::Digit},                 {kCodeZeros, "zeros", "00", "z Z", 1, 4, 1, 1, K::Digit},
-      {kCodePoint, "point", ".", ". ,", 2, 4, 1, 1, K::Digit},            {kCodeAdd, "add", "+", "+", 3, 4, 1, 1, K::Operator},
-      {kCodePercent, "percent", "%", "%", 0, 5, 1, 1, K::Function},       {kCodeEquals, "equals", "=", "= Enter", 1, 5, 3, 1, K::Equals},
+      {kCodeMemoryClear, "memoryclear", "MC", "L", 0, 0, 1, 1, K::Function},
+      {kCodeMemoryRecall, "memoryrecall", "MR", "R", 1, 0, 1, 1, K::Function},
+      {kCodeMemorySubtract, "memorysubtract", "M-", "Q", 2, 0, 1, 1, K::Function},
+      {kCodeMemoryAdd, "memoryadd", "M+", "P", 3, 0, 1, 1, K::Function},
+      {kCodeAllClear, "allclear", "AC", "Escape", 0, 1, 1, 1, K::Clear},  {kCodeClear, "clear", "C", "Delete", 1, 1, 1, 1, K::Clear},
+      {kCodeSignChange, "sign", "n", "n N", 2, 1, 1, 1, K::Function},     {kCodeSquareRoot, "sqrt", "r", "r @", 3, 1, 1, 1, K::Function},
+      {kCodeDigit7, "7", "7", "7", 0, 2, 1, 1, K::Digit},                 {kCodeDigit8, "8", "8", "8", 1, 2, 1, 1, K::Digit},
+      {kCodeDigit9, "9", "9", "9", 2, 2, 1, 1, K::Digit},                 {kCodeDivide, "divide", "/", "/", 3, 2, 1, 1, K::Operator},
+      {kCodeDigit4, "4", "4", "4", 0, 3, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 1, 3, 1, 1, K::Digit},
+      {kCodeDigit6, "6", "6", "6", 2, 3, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 3, 3, 1, 1, K::Operator},
+      {kCodeDigit1, "1", "1", "1", 0, 4, 1, 1, K::Digit},                 {kCodeDigit2, "2", "2", "2", 1, 4, 1, 1, K::Digit},
+      {kCodeDigit3, "3", "3", "3", 2, 4, 1, 1, K::Digit},                 {kCodeSubtract, "subtract", "-", "-", 3, 4, 1, 1, K::Operator},
+      {kCodeDigit0, "0", "0", "0", 0, 5, 1, 1, K::Digit},                 {kCodeZeros, "zeros", "00", "z Z", 1, 5, 1, 1, K::Digit},
+      {kCodePoint, "point", ".", ". ,", 2, 5, 1, 1, K::Digit},            {kCodeAdd, "add", "+", "+", 3, 5, 1, 1, K::Operator},
+      {kCodePercent, "percent", "%", "%", 0, 6, 1, 1, K::Function},       {kCodeBackspace, "backspace", "<", "Backspace", 1, 6, 1, 1, K::Function},
+      {kCodeEquals, "equals", "=", "= Enter", 2, 6, 2, 1, K::Equals},
   };
   return s;
 }
@@ -614,7 +629,7 @@ SkinDesign Midnight() {
   s.name = "ミッドナイト";
   s.nameEn = "Midnight";
   s.digits = 10, s.glyphs = 32, s.zeroKeys = 3, s.hover = 0, s.doubleClear = 1;
-  s.cols = 5, s.rows = 5, s.keyW = 46, s.keyH = 38, s.gap = 6;
+  s.cols = 5, s.rows = 6, s.keyW = 46, s.keyH = 38, s.gap = 6;
   s.shadow = 8, s.rim = 6, s.pad = 7, s.radius = 18, s.keyRadius = 7;
   s.maxCellW = 22, s.cellAspect = 1.7;
   s.overlay = false, s.jpegDisplay = true;
@@ -637,19 +652,24 @@ SkinDesign Midnight() {
   s.sounds[int(K::Equals)] = {"equals", 2, Tick(560, 18, 0.7, 0.2, 90, 0.6, 131)};
   s.sounds[int(K::Clear)] = {"clear", 1, Tick(480, 14, 1.0, 0.35, 75, 0.55, 139)};
   s.keys = {
-      {kCodeAllClear, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},  {kCodeClear, "clear", "C", "Backspace Delete", 1, 0, 1, 1, K::Clear},
-      {kCodeSignChange, "sign", "n", "n N", 2, 0, 1, 1, K::Function},     {kCodePercent, "percent", "%", "%", 3, 0, 1, 1, K::Function},
-      {kCodeSquareRoot, "sqrt", "r", "r @", 4, 0, 1, 1, K::Function},
-      {kCodeDigit7, "7", "7", "7", 0, 1, 1, 1, K::Digit},                 {kCodeDigit8, "8", "8", "8", 1, 1, 1, 1, K::Digit},
-      {kCodeDigit9, "9", "9", "9", 2, 1, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 3, 1, 1, 1, K::Operator},
-      {kCodeDivide, "divide", "/", "/", 4, 1, 1, 1, K::Operator},
-      {kCodeDigit4, "4", "4", "4", 0, 2, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 1, 2, 1, 1, K::Digit},
-      {kCodeDigit6, "6", "6", "6", 2, 2, 1, 1, K::Digit},                 {kCodeSubtract, "subtract", "-", "-", 3, 2, 1, 1, K::Operator},
-      {kCodeEquals, "equals", "=", "= Enter", 4, 2, 1, 3, K::Equals},
-      {kCodeDigit1, "1", "1", "1", 0, 3, 1, 1, K::Digit},                 {kCodeDigit2, "2", "2", "2", 1, 3, 1, 1, K::Digit},
-      {kCodeDigit3, "3", "3", "3", 2, 3, 1, 1, K::Digit},                 {kCodeAdd, "add", "+", "+", 3, 3, 1, 2, K::Operator},
-      {kCodeDigit0, "0", "0", "0", 0, 4, 1, 1, K::Digit},                 {kCodeZeros, "zeros", "000", "z Z", 1, 4, 1, 1, K::Digit},
-      {kCodePoint, "point", ".", ". ,", 2, 4, 1, 1, K::Digit},
+      {kCodeMemoryClear, "memoryclear", "MC", "L", 0, 0, 1, 1, K::Function},
+      {kCodeMemoryRecall, "memoryrecall", "MR", "R", 1, 0, 1, 1, K::Function},
+      {kCodeMemorySubtract, "memorysubtract", "M-", "Q", 2, 0, 1, 1, K::Function},
+      {kCodeMemoryAdd, "memoryadd", "M+", "P", 3, 0, 1, 1, K::Function},
+      {kCodeBackspace, "backspace", "<", "Backspace", 4, 0, 1, 1, K::Function},
+      {kCodeAllClear, "allclear", "AC", "Escape", 0, 1, 1, 1, K::Clear},  {kCodeClear, "clear", "C", "Delete", 1, 1, 1, 1, K::Clear},
+      {kCodeSignChange, "sign", "n", "n N", 2, 1, 1, 1, K::Function},     {kCodePercent, "percent", "%", "%", 3, 1, 1, 1, K::Function},
+      {kCodeSquareRoot, "sqrt", "r", "r @", 4, 1, 1, 1, K::Function},
+      {kCodeDigit7, "7", "7", "7", 0, 2, 1, 1, K::Digit},                 {kCodeDigit8, "8", "8", "8", 1, 2, 1, 1, K::Digit},
+      {kCodeDigit9, "9", "9", "9", 2, 2, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 3, 2, 1, 1, K::Operator},
+      {kCodeDivide, "divide", "/", "/", 4, 2, 1, 1, K::Operator},
+      {kCodeDigit4, "4", "4", "4", 0, 3, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 1, 3, 1, 1, K::Digit},
+      {kCodeDigit6, "6", "6", "6", 2, 3, 1, 1, K::Digit},                 {kCodeSubtract, "subtract", "-", "-", 3, 3, 1, 1, K::Operator},
+      {kCodeEquals, "equals", "=", "= Enter", 4, 3, 1, 3, K::Equals},
+      {kCodeDigit1, "1", "1", "1", 0, 4, 1, 1, K::Digit},                 {kCodeDigit2, "2", "2", "2", 1, 4, 1, 1, K::Digit},
+      {kCodeDigit3, "3", "3", "3", 2, 4, 1, 1, K::Digit},                 {kCodeAdd, "add", "+", "+", 3, 4, 1, 2, K::Operator},
+      {kCodeDigit0, "0", "0", "0", 0, 5, 1, 1, K::Digit},                 {kCodeZeros, "zeros", "000", "z Z", 1, 5, 1, 1, K::Digit},
+      {kCodePoint, "point", ".", ". ,", 2, 5, 1, 1, K::Digit},
   };
   return s;
 }
@@ -660,7 +680,7 @@ SkinDesign Sakura() {
   s.name = "サクラ";
   s.nameEn = "Sakura";
   s.digits = 16, s.glyphs = 36, s.zeroKeys = 2, s.hover = 1, s.doubleClear = 1;
-  s.cols = 6, s.rows = 4, s.keyW = 60, s.keyH = 42, s.gap = 7;
+  s.cols = 6, s.rows = 5, s.keyW = 60, s.keyH = 42, s.gap = 7;
   s.shadow = 8, s.rim = 8, s.pad = 8, s.radius = 28, s.keyRadius = 12;
   s.maxCellW = 22, s.cellAspect = 1.72;
   s.overlay = false, s.jpegDisplay = false;
@@ -682,19 +702,24 @@ SkinDesign Sakura() {
   s.sounds[int(K::Equals)] = {"equals", 4, Tick(980, 16, 0.3, 0.4, 85, 0.55, 229)};
   s.sounds[int(K::Clear)] = {"clear", 2, Tick(820, 12, 0.5, 0.4, 70, 0.5, 233)};
   s.keys = {
-      {kCodeAllClear, "allclear", "AC", "Escape", 0, 0, 1, 1, K::Clear},  {kCodeDigit7, "7", "7", "7", 1, 0, 1, 1, K::Digit},
-      {kCodeDigit8, "8", "8", "8", 2, 0, 1, 1, K::Digit},                 {kCodeDigit9, "9", "9", "9", 3, 0, 1, 1, K::Digit},
-      {kCodeDivide, "divide", "/", "/", 4, 0, 1, 1, K::Operator},         {kCodeSquareRoot, "sqrt", "r", "r @", 5, 0, 1, 1, K::Function},
-      {kCodeClear, "clear", "C", "Backspace Delete", 0, 1, 1, 1, K::Clear},
-      {kCodeDigit4, "4", "4", "4", 1, 1, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 2, 1, 1, 1, K::Digit},
-      {kCodeDigit6, "6", "6", "6", 3, 1, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 4, 1, 1, 1, K::Operator},
-      {kCodeEquals, "equals", "=", "= Enter", 5, 1, 1, 3, K::Equals},
-      {kCodeSignChange, "sign", "n", "n N", 0, 2, 1, 1, K::Function},     {kCodeDigit1, "1", "1", "1", 1, 2, 1, 1, K::Digit},
-      {kCodeDigit2, "2", "2", "2", 2, 2, 1, 1, K::Digit},                 {kCodeDigit3, "3", "3", "3", 3, 2, 1, 1, K::Digit},
-      {kCodeSubtract, "subtract", "-", "-", 4, 2, 1, 1, K::Operator},
-      {kCodePercent, "percent", "%", "%", 0, 3, 1, 1, K::Function},       {kCodeDigit0, "0", "0", "0", 1, 3, 1, 1, K::Digit},
-      {kCodeZeros, "zeros", "00", "z Z", 2, 3, 1, 1, K::Digit},           {kCodePoint, "point", ".", ". ,", 3, 3, 1, 1, K::Digit},
-      {kCodeAdd, "add", "+", "+", 4, 3, 1, 1, K::Operator},
+      {kCodeMemoryClear, "memoryclear", "MC", "L", 0, 0, 1, 1, K::Function},
+      {kCodeMemoryRecall, "memoryrecall", "MR", "R", 1, 0, 1, 1, K::Function},
+      {kCodeMemorySubtract, "memorysubtract", "M-", "Q", 2, 0, 1, 1, K::Function},
+      {kCodeMemoryAdd, "memoryadd", "M+", "P", 3, 0, 1, 1, K::Function},
+      {kCodeBackspace, "backspace", "<", "Backspace", 4, 0, 2, 1, K::Function},
+      {kCodeAllClear, "allclear", "AC", "Escape", 0, 1, 1, 1, K::Clear},  {kCodeDigit7, "7", "7", "7", 1, 1, 1, 1, K::Digit},
+      {kCodeDigit8, "8", "8", "8", 2, 1, 1, 1, K::Digit},                 {kCodeDigit9, "9", "9", "9", 3, 1, 1, 1, K::Digit},
+      {kCodeDivide, "divide", "/", "/", 4, 1, 1, 1, K::Operator},         {kCodeSquareRoot, "sqrt", "r", "r @", 5, 1, 1, 1, K::Function},
+      {kCodeClear, "clear", "C", "Delete", 0, 2, 1, 1, K::Clear},
+      {kCodeDigit4, "4", "4", "4", 1, 2, 1, 1, K::Digit},                 {kCodeDigit5, "5", "5", "5", 2, 2, 1, 1, K::Digit},
+      {kCodeDigit6, "6", "6", "6", 3, 2, 1, 1, K::Digit},                 {kCodeMultiply, "multiply", "*", "* x", 4, 2, 1, 1, K::Operator},
+      {kCodeEquals, "equals", "=", "= Enter", 5, 2, 1, 3, K::Equals},
+      {kCodeSignChange, "sign", "n", "n N", 0, 3, 1, 1, K::Function},     {kCodeDigit1, "1", "1", "1", 1, 3, 1, 1, K::Digit},
+      {kCodeDigit2, "2", "2", "2", 2, 3, 1, 1, K::Digit},                 {kCodeDigit3, "3", "3", "3", 3, 3, 1, 1, K::Digit},
+      {kCodeSubtract, "subtract", "-", "-", 4, 3, 1, 1, K::Operator},
+      {kCodePercent, "percent", "%", "%", 0, 4, 1, 1, K::Function},       {kCodeDigit0, "0", "0", "0", 1, 4, 1, 1, K::Digit},
+      {kCodeZeros, "zeros", "00", "z Z", 2, 4, 1, 1, K::Digit},           {kCodePoint, "point", ".", ". ,", 3, 4, 1, 1, K::Digit},
+      {kCodeAdd, "add", "+", "+", 4, 4, 1, 1, K::Operator},
   };
   return s;
 }
@@ -707,7 +732,7 @@ version = 1, 0, 0, 0
 skins = glass midnight sakura
 journal = 1
 clear_on_run = 0
-auto_clear = 0
+auto_clear = 1
 single_instance = 0
 per_exe_lock = 0
 ; encryption mode of this record and the about picture

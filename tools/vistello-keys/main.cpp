@@ -1,5 +1,6 @@
 // Headless console over the calculator engine, for scripts and regression
-// tests: key tokens on stdin, one JSON line per key on stdout.
+// tests: key tokens on stdin, one JSON line per key on stdout. Token V
+// pastes the text given with --paste.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,10 +8,12 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Calculator.h"
+#include "engine/Format.h"
 #include "engine/KeyTokens.h"
 
 namespace {
@@ -79,7 +82,7 @@ bool ParseInt(const char* s, long min, long max, int& out) {
 int Usage(const char* msg) {
   std::fprintf(stderr, "vistello-keys: %s\n", msg);
   std::fprintf(stderr,
-               "usage: vistello-keys [--digits N] [--zeros N] [--double-clear] [--auto-clear] < keys\n");
+               "usage: vistello-keys [--digits N] [--zeros N] [--double-clear] [--auto-clear] [--paste TEXT] < keys\n");
   return 2;
 }
 
@@ -89,11 +92,16 @@ int main(int argc, char** argv) {
   ConsoleHost host;
   host.skin.present.fill(true);
   host.skin.soundCount.fill(0);
+  std::optional<std::string> paste;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--digits") {
-      if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, 1, INT_MAX, host.skin.digitCount))
-        return Usage("--digits takes a whole number of 1 or more");
+      // The engine would quietly take any other count as 12.
+      if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, vistello::kMinUsableDigits, vistello::kMaxUsableDigits,
+                    host.skin.digitCount))
+        return Usage(("--digits takes a whole number from " + std::to_string(vistello::kMinUsableDigits) + " to " +
+                      std::to_string(vistello::kMaxUsableDigits))
+                         .c_str());
     } else if (a == "--zeros") {
       if (!ParseInt(i + 1 < argc ? argv[++i] : nullptr, 0, INT_MAX, host.skin.zeroKeyCount))
         return Usage("--zeros takes a whole number of 0 or more");
@@ -101,6 +109,9 @@ int main(int argc, char** argv) {
       host.skin.doubleClearAllClear = true;
     } else if (a == "--auto-clear") {
       host.autoClear = true;
+    } else if (a == "--paste") {
+      if (i + 1 >= argc) return Usage("--paste takes a text");
+      paste = argv[++i];
     } else {
       return Usage(("unknown argument: " + a).c_str());
     }
@@ -111,7 +122,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < input.size(); ++i) {
     const char c = input[i];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') continue;
-    if (vistello::TokenButtonCode(c) < 0) {
+    if (c == vistello::kPasteToken && !paste) return Usage("token V pastes the text of --paste, and none was given");
+    if (vistello::TokenButtonCode(c) < 0 && c != vistello::kPasteToken) {
       std::fprintf(stderr, "vistello-keys: invalid key token at byte %zu: 0x%02x\n", i,
                    static_cast<unsigned>(static_cast<unsigned char>(c)));
       return 2;
@@ -126,7 +138,8 @@ int main(int argc, char** argv) {
   std::string out;
   for (char key : keys) {
     host.beeps = 0;
-    const bool accepted = calc.PressButton(vistello::TokenButtonCode(key));
+    const bool accepted =
+        key == vistello::kPasteToken ? calc.Paste(*paste) : calc.PressButton(vistello::TokenButtonCode(key));
     const auto& s = calc.State();
     out.clear();
     out += "{\"key\":";
@@ -154,6 +167,8 @@ int main(int argc, char** argv) {
     out += s.overflowRoundFlag ? "true" : "false";
     out += ",\"copy\":";
     AppendJsonString(out, calc.CopyText());
+    out += ",\"memory\":";
+    AppendJsonString(out, s.memVal[0] == 0 ? std::string("0") : vistello::FormatForCopy(s.memVal[0]));
     out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
   }
