@@ -214,8 +214,16 @@ def settings_round_trip(s, args):
     open_skin(s, window, g, 1)
     s.wait_geometry(window, (100, 50, *SKINS[1]["size"]))
     wait_for("the menu to close", lambda: len(program.windows()) == 1)
-    s.run(["xdotool", "windowmove", "--sync", str(window), "321", "123"])
-    s.wait_geometry(window, (321, 123, None, None))
+    # A move asked for while the window system still settles the skin change
+    # can be lost (seen under Wine on a fresh prefix): ask again until it holds.
+    for attempt in range(5):
+        s.run(["xdotool", "windowmove", "--sync", str(window), "321", "123"])
+        try:
+            s.wait_geometry(window, (321, 123, None, None), 2)
+            break
+        except Failure:
+            if attempt == 4:
+                raise
     s.type("11+1", window=window)   # an entry in progress after a pending addition
     time.sleep(0.3)
     quit_with_ctrl_q(s, program, window)
