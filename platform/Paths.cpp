@@ -130,7 +130,7 @@ std::string DocumentsFolderFor(std::string_view homeView, std::string_view confi
 std::string DocumentsFolder() { return DocumentsFolderFor(HomeFolder(), Env("XDG_CONFIG_HOME")); }
 
 std::string XdgBaseFolder(std::string_view value, std::string_view home, std::string_view fallback) {
-  // The base directory specification ignores relative paths.
+  // Relative paths in these variables are to be ignored, as the XDG base directories say.
   if (!value.empty() && value.front() == '/') return StripTrailingSlashes(std::string(value));
   const std::string h = StripTrailingSlashes(std::string(home));
   if (h.empty()) return {};
