@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace vistello {
 
@@ -90,6 +91,44 @@ std::optional<std::vector<Rect>> BuildShapeRects(const DirectBmp& bmp) {
   if (!mask) return std::nullopt;
   try {
     return WalkShapeMask(*mask);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<Rect>> BuildShapeBands(const DirectBmp& bmp) {
+  if (bmp.Depth() != 32 || bmp.Width() <= 0 || bmp.Height() <= 0) return std::nullopt;
+  const int width = bmp.Width();
+  try {
+    std::vector<Rect> out;
+    // The band the previous row belongs to: out[bandStart..], or none when that row kept nothing.
+    std::size_t bandStart = 0;
+    std::size_t bandSize = 0;
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < bmp.Height(); ++y) {
+      runs.clear();
+      if (const uint8_t* px = bmp.Row(y)) {
+        int x = 0;
+        while (x < width) {
+          while (x < width && px[4 * x + 3] < kShapeKeepAlpha) ++x;
+          const int start = x;
+          while (x < width && px[4 * x + 3] >= kShapeKeepAlpha) ++x;
+          if (start < x) runs.emplace_back(start, x);
+        }
+      }
+      bool same = bandSize == runs.size() && bandSize > 0;
+      for (std::size_t i = 0; same && i < bandSize; ++i) {
+        same = out[bandStart + i].left == runs[i].first && out[bandStart + i].right == runs[i].second;
+      }
+      if (same) {
+        for (std::size_t i = 0; i < bandSize; ++i) out[bandStart + i].bottom = y + 1;
+        continue;
+      }
+      bandStart = out.size();
+      bandSize = runs.size();
+      for (const auto& [left, right] : runs) out.push_back(Rect{left, y, right, y + 1});
+    }
+    return out;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }

@@ -32,4 +32,11 @@ std::vector<Rect> WalkShapeMask(ShapeMask& mask);
 // Both steps; nullopt means no region can be made (the window keeps its previous one).
 std::optional<std::vector<Rect>> BuildShapeRects(const DirectBmp& bmp);
 
+// The same kept area in one pass over the alpha bytes, in the banded form that window
+// systems store regions in (X11 and Win32 region data take it as it stands, without
+// a union per rectangle): sorted by top, then left; the rectangles of one band share
+// top and bottom, never touch side by side, and a band differs from the one just above.
+// Nullopt as for BuildShapeRects.
+std::optional<std::vector<Rect>> BuildShapeBands(const DirectBmp& bmp);
+
 }  // namespace vistello

@@ -23,20 +23,37 @@ StartUp SkinSession::Start(ResStatus opened) {
   StartUp result{opened, opened, InitCheck::NoRecord};
   loader_.SetInitData(nullptr);
   catalogue_.clear();
+  aboutPicture_.Release();
+  aboutMissing_ = true;
+  aboutPending_ = false;
   if (opened == kStatusOk) result.check = LoadInitData(source_, init_, catalogue_);
   if (result.check == InitCheck::Ok) {
     loader_.SetInitData(&init_);
-    LoadAboutPicture();
+    aboutPending_ = true;
   }
   source_.Release();
   return result;
 }
 
+const DirectBmp& SkinSession::AboutPicture() {
+  LoadAboutPicture();
+  return aboutPicture_;
+}
+
+bool SkinSession::AboutPictureMissing() {
+  LoadAboutPicture();
+  return aboutMissing_;
+}
+
 void SkinSession::LoadAboutPicture() {
+  if (!aboutPending_) return;
+  aboutPending_ = false;
+  if (source_.Reopen() != kStatusOk) return;
   const int type = FindType(archive_, kTypeGraphic);
   const int entry = type < 0 ? kResultNotFound : FindEntry(archive_, type, init_.about.aboutImageId);
   aboutMissing_ = entry < 0 || !LoadGraphic(archive_, {type, entry}, aboutPicture_, true, false);
   if (aboutMissing_) aboutPicture_.Release();
+  source_.Release();
 }
 
 }  // namespace vistello::skin

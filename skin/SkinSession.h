@@ -11,6 +11,7 @@
 //   if (!s.Ok()) { show InitCheckMessage(s.check) as InitCheckKind(s.check); stop }
 //   // menu: skins.Catalogue()[i].caption for i < skins.Init().skinCount
 //   // about dialog: skins.Init().about, skins.AboutPicture() unless AboutPictureMissing()
+//   // (decoded then, not at start-up)
 //   skins.LoadSkin(slot);  // a pass of its own; messages and hooks as SkinLoader says
 //   // drawing: skins.Loader().Geometry(), .Buttons(), skins.Pictures().Get(...)
 //
@@ -51,10 +52,10 @@ class SkinSession {
   SkinSession& operator=(const SkinSession&) = delete;
 
   // The program's start-up: its own file with an appended archive, else
-  // `archiveName` beside it; then the initialization data and its checks, the
-  // catalogue (names and menu captions), and the about picture, which is not
-  // required. The archive is closed again afterwards, also on failure. No
-  // message is shown: the caller shows InitCheckMessage(check).
+  // `archiveName` beside it; then the initialization data and its checks and
+  // the catalogue (names and menu captions). The archive is closed again
+  // afterwards, also on failure. No message is shown: the caller shows
+  // InitCheckMessage(check).
   StartUp StartFromProgram(const std::string& programFile, const std::string& archiveName = kArchiveFileName);
   // The same steps over an archive file (standalone, or appended to any file).
   StartUp StartFromFile(const std::string& archivePath);
@@ -64,8 +65,11 @@ class SkinSession {
 
   const InitData& Init() const { return init_; }
   const std::vector<CatalogueItem>& Catalogue() const { return catalogue_; }
-  const DirectBmp& AboutPicture() const { return aboutPicture_; }
-  bool AboutPictureMissing() const { return aboutMissing_; }
+  // The about picture, which is not required. Decoded at the first call after
+  // a start-up that succeeded, in a pass of its own (the first frame needs it
+  // not); kept for the run.
+  const DirectBmp& AboutPicture();
+  bool AboutPictureMissing();
 
   SkinLoader& Loader() { return loader_; }
   const SkinLoader& Loader() const { return loader_; }
@@ -86,6 +90,7 @@ class SkinSession {
   std::vector<CatalogueItem> catalogue_;
   DirectBmp aboutPicture_;
   bool aboutMissing_ = true;
+  bool aboutPending_ = false;  // started, picture not looked for yet
 };
 
 }  // namespace vistello::skin

@@ -281,7 +281,7 @@ void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
     ClearTransparentAll(base);
     FillAlpha(view, ClientRect(), 0);
     CopyRect(view, baseRect, base, baseRect);
-  } else if (auto shape = BuildShapeRects(view)) {
+  } else if (auto shape = BuildShapeBands(view)) {
     port_.SetShape(*shape);
   }
   Compose(ClientRect());
@@ -341,7 +341,19 @@ void TCalcForm::PlayButtonSound(int code, int n) {
 }
 
 void TCalcForm::PlaySilentWave() {
-  if (sounds_) sounds_->PlaySilentWave();
+  if (sounds_) {
+    sounds_->PlaySilentWave();
+  } else {
+    primingPending_ = true;
+  }
+}
+
+void TCalcForm::AttachSounds(sound::ButtonSounds* sounds) {
+  if (sounds_ || !sounds) return;
+  sounds_ = sounds;
+  if (!primingPending_) return;
+  primingPending_ = false;
+  sounds_->PlaySilentWave();
 }
 
 // ---- keys ----
@@ -483,7 +495,7 @@ void TCalcForm::journalMIClick() {
   port_.MenuChanged();
 }
 
-AboutDialog TCalcForm::AboutLayoutNow() const {
+AboutDialog TCalcForm::AboutLayoutNow() {
   return BuildAboutDialog(skins_.Init().about, skins_.AboutPictureMissing() ? nullptr : &skins_.AboutPicture());
 }
 

@@ -109,6 +109,10 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Saves the settings when start-up succeeded. Called once, when the main
   // window closes, before anything is torn down.
   void Shutdown();
+  // The sound output for a core made without one, given once the first frame
+  // is out (opening a sound device is no part of it): the priming that
+  // start-up asked for meanwhile runs now, once. It must outlive this object.
+  void AttachSounds(sound::ButtonSounds* sounds);
 
   // Read access for front ends and tests.
   const MenuModel& Menus() const { return menus_; }
@@ -174,7 +178,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void ApplyLanguage(app::Language language, bool notify);
   void RefreshSkinCaptions();
   // The about dialog the about command shows now.
-  AboutDialog AboutLayoutNow() const;
+  AboutDialog AboutLayoutNow();
 
   // Layout, composition and presentation.
   Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
@@ -206,6 +210,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   skin::NamedLock& lock_;
   const ShellOptions options_;
   sound::ButtonSounds* sounds_;
+  bool primingPending_ = false;
 
   skin::SkinSession skins_;
 

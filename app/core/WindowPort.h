@@ -46,8 +46,8 @@ class WindowPort {
   virtual ~WindowPort() = default;
 
   // Size and shape. The client area takes `width` x `height`; in region mode
-  // the window shows only `shape` (window coordinates), an empty list showing
-  // the whole rectangle.
+  // the window shows only `shape` (window coordinates, in the banded form of
+  // BuildShapeBands), an empty list showing the whole rectangle.
   virtual void SetClientSize(int width, int height) = 0;
   virtual void SetShape(const std::vector<Rect>& shape) = 0;
   virtual bool IsVisible() const = 0;

@@ -9,10 +9,12 @@
 #include <QFont>
 #include <QImage>
 #include <QKeyEvent>
+#include <QList>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -70,11 +72,15 @@ std::optional<MouseButton> ButtonOf(Qt::MouseButton b) {
   }
 }
 
-long long MonotonicNanoseconds() {
+long long Nanoseconds(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
+
+long long MonotonicNanoseconds() { return Nanoseconds(CLOCK_MONOTONIC); }
+// All threads' time on a processor, those ended included.
+long long ProcessCpuNanoseconds() { return Nanoseconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 void AddItems(QMenu* menu, const MenuItem& model, const std::function<void(const MenuItem&)>& run) {
   QActionGroup* radios = nullptr;
@@ -159,8 +165,8 @@ CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* par
       if (core_) core_->OnTimer(static_cast<TimerId>(i));
     });
   }
-  sound_ = std::make_unique<DesktopSound>(this);
-  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
+  // The sound output is made once the first frame is out (FirstFrameOut).
+  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
 }
 
 CalcWindow::~CalcWindow() {
@@ -183,8 +189,16 @@ void CalcWindow::SetShape(const std::vector<Rect>& shape) {
     clearMask();
     return;
   }
+  // Banded already: taken as it stands, not united rectangle by rectangle.
+  QList<QRect> rects;
+  rects.reserve(static_cast<qsizetype>(shape.size()));
+  for (const Rect& r : shape) rects.append(QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height())));
   QRegion region;
-  for (const Rect& r : shape) region += QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  region.setRects(rects);
+#else
+  region.setRects(rects.constData(), static_cast<int>(rects.size()));
+#endif
   setMask(region);
 }
 
@@ -340,6 +354,8 @@ void CalcWindow::showEvent(QShowEvent* event) {
   // Typing works at once, with or without a window manager to give the focus.
   activateWindow();
   raise();
+  // A window that is never painted (never exposed) gets its sound all the same.
+  QTimer::singleShot(kSoundLatestMs, this, &CalcWindow::AttachSound);
 }
 
 void CalcWindow::paintEvent(QPaintEvent* event) {
@@ -362,16 +378,27 @@ void CalcWindow::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::black);
     painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, FromUtf8(core_->FaceText()));
   }
-  if (trace_ && !framePresented_) {
+  if (!framePresented_) {
     framePresented_ = true;
     // Queued, so that it runs once this frame has been handed to the window system.
-    QMetaObject::invokeMethod(this, &CalcWindow::TraceFirstFrame, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CalcWindow::FirstFrameOut, Qt::QueuedConnection);
   }
 }
 
-void CalcWindow::TraceFirstFrame() {
-  std::fprintf(stderr, "vistello: first frame %lld\n", MonotonicNanoseconds());
-  std::fflush(stderr);
+void CalcWindow::FirstFrameOut() {
+  if (trace_) {
+    std::fprintf(stderr, "vistello: first frame %lld cpu %lld\n", MonotonicNanoseconds(), ProcessCpuNanoseconds());
+    std::fflush(stderr);
+  }
+  AttachSound();
+}
+
+void CalcWindow::AttachSound() {
+  if (sound_ || !core_) return;
+  // The frame goes out before the sound device is opened.
+  FlushWindowSystem();
+  sound_ = std::make_unique<DesktopSound>(this);
+  core_->AttachSounds(&sound_->Sounds());
 }
 
 void CalcWindow::closeEvent(QCloseEvent* event) {

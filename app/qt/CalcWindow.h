@@ -79,7 +79,10 @@ class CalcWindow final : public QWidget, public WindowPort {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  void TraceFirstFrame();
+  // After the first frame: its trace line, then the work it did not need.
+  void FirstFrameOut();
+  void AttachSound();
+  static constexpr int kSoundLatestMs = 2000;
 
   std::array<QTimer, 2> timers_;
   // Made before the core and gone after it: the core plays through it.

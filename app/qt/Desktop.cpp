@@ -11,6 +11,8 @@
 #include "app/core/Texts.h"
 
 #if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
 #include "app/qt/X11Compositor.h"
 #endif
 
@@ -48,6 +50,15 @@ bool WindowSystemComposites() {
   }
 #endif
   return false;
+}
+
+void FlushWindowSystem() {
+#if QT_CONFIG(xcb)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) xcb_flush(x11->connection());
+  }
+#endif
 }
 
 bool StartWindowMove(QWidget* window, int x, int y) {

@@ -25,6 +25,10 @@ void ShowMessage(QWidget* parent, skin::MessageKind kind, std::string_view text)
 // owns the _NET_WM_CM_S<screen> selection, or the session is Wayland.
 bool WindowSystemComposites();
 
+// Sends what the window system has been asked for so far (a frame just
+// painted) without waiting for an answer.
+void FlushWindowSystem();
+
 // Hands the left press at screen point (x, y) to the window system's
 // interactive move of `window`; false where the window system offers none.
 bool StartWindowMove(QWidget* window, int x, int y);

@@ -23,6 +23,7 @@ using platform::win32::Widen;
 constexpr wchar_t kClassName[] = L"VistelloCalcForm";
 constexpr UINT kRunCommand = WM_APP + 1;
 constexpr UINT kCloseJournal = WM_APP + 2;
+constexpr UINT kFirstFrameOut = WM_APP + 3;
 
 // Calls that systems before Windows 2000 lack are looked up when used, so
 // that the program still loads there (and takes the window region).
@@ -148,8 +149,8 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
   if (!hwnd_) throw std::runtime_error("CreateWindowEx failed");
   font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"ＭＳ Ｐゴシック");
-  sound_ = std::make_unique<WinDesktopSound>(soundUi_);
-  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
+  // The sound output is made once the first frame is out (kFirstFrameOut).
+  core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
 }
 
 CalcWindow::~CalcWindow() {
@@ -192,14 +193,26 @@ void CalcWindow::SetShape(const std::vector<Rect>& shape) {
     SetWindowRgn(hwnd_, nullptr, TRUE);
     return;
   }
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  if (!region) return;
-  for (const Rect& r : shape) {
-    HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-    if (!part) continue;
-    CombineRgn(region, region, part, RGN_OR);
-    DeleteObject(part);
+  // Banded already: handed over as region data in one call, not united rectangle by rectangle.
+  const std::size_t bytes = sizeof(RGNDATAHEADER) + shape.size() * sizeof(RECT);
+  if (bytes > MAXDWORD) return;
+  std::vector<RECT> storage(1 + (bytes + sizeof(RECT) - 1) / sizeof(RECT));
+  auto* data = reinterpret_cast<RGNDATA*>(storage.data());
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = static_cast<DWORD>(shape.size());
+  data->rdh.nRgnSize = static_cast<DWORD>(shape.size() * sizeof(RECT));
+  RECT bounds{shape.front().left, shape.front().top, shape.front().right, shape.front().bottom};
+  auto* rects = reinterpret_cast<RECT*>(data->Buffer);
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const Rect& r = shape[i];
+    rects[i] = RECT{r.left, r.top, r.right, r.bottom};
+    bounds = RECT{std::min<LONG>(bounds.left, r.left), std::min<LONG>(bounds.top, r.top),
+                  std::max<LONG>(bounds.right, r.right), std::max<LONG>(bounds.bottom, r.bottom)};
   }
+  data->rdh.rcBound = bounds;
+  HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(bytes), data);
+  if (!region) return;
   if (!SetWindowRgn(hwnd_, region, TRUE)) DeleteObject(region);  // the window owns it once set
 }
 
@@ -271,8 +284,13 @@ void CalcWindow::Present(const SurfaceBuffer& surface, const Rect& rect) {
     for (std::size_t i = 3; i < dibStride * static_cast<std::size_t>(dibHeight_); i += 4) dibBits_[i] = 0xFF;
   }
   ShowDib(rect);
-  if (trace_ && !framePresented_ && IsWindowVisible(hwnd_)) {
+  if (!framePresented_ && IsWindowVisible(hwnd_)) {
     framePresented_ = true;
+    // What the first frame did not need comes once it is out.
+    PostMessageW(hwnd_, kFirstFrameOut, 0, 0);
+  }
+  if (trace_ && framePresented_ && !frameTraced_) {
+    frameTraced_ = true;
     LARGE_INTEGER count{}, frequency{};
     QueryPerformanceCounter(&count);
     QueryPerformanceFrequency(&frequency);
@@ -569,6 +587,12 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case kFirstFrameOut:
+      if (!sound_ && core_) {
+        sound_ = std::make_unique<WinDesktopSound>(soundUi_);
+        core_->AttachSounds(&sound_->Sounds());
+      }
+      return 0;
     case kCloseJournal:
       // Closed from its own window: the way the menu command takes it, so that its mark stays true.
       if (core_ && core_->JournalOpen()) core_->journalMIClick();

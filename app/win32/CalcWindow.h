@@ -74,6 +74,7 @@ class CalcWindow final : public WindowPort {
   bool grabbing_ = false;
   bool trace_ = false;
   bool framePresented_ = false;
+  bool frameTraced_ = false;
   // The window's pixels: a 32-bit top-down DIB section selected into its own DC.
   HDC dibDc_ = nullptr;
   HBITMAP dib_ = nullptr;

@@ -27,9 +27,12 @@ class Window final : public QWidget {
     if (!traced_) {
       traced_ = true;
       QMetaObject::invokeMethod(this, [] {
-        timespec ts{};
+        timespec ts{}, cpu{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        std::fprintf(stderr, "vistello: first frame %lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(stderr, "vistello: first frame %lld cpu %lld\n",
+                     static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec,
+                     static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
         std::fflush(stderr);
       }, Qt::QueuedConnection);
     }

@@ -16,6 +16,9 @@
 #include "app/core/UserSkins.h"
 #include "resutil/writer/ArchiveWriter.h"
 #include "skin/ResourceTypes.h"
+#include "sound/ButtonSounds.h"
+#include "sound/LoopHandoff.h"
+#include "sound/NoDevice.h"
 
 namespace vistello::test {
 namespace {
@@ -420,6 +423,42 @@ TEST_F(CoreTest, TheSkinMenuSwitchesSkins) {
   EXPECT_EQ(core.CurrentSlot(), 1);
   EXPECT_TRUE(core.Menus().SkinItem(1).checked);
   EXPECT_TRUE(port_.messages.empty());
+}
+
+// The sound output as the front ends make it: after the first frame.
+class CountingSimple final : public sound::SimpleSoundPlayer {
+ public:
+  bool PlayImage(const std::uint8_t*, std::size_t) override { return ++plays, true; }
+  void Purge() override {}
+  int plays = 0;
+};
+struct QuietUi final : sound::SoundUi {
+  void ErrorBeep() override {}
+  void StandardBeep() override {}
+  void ShowError(sound::SoundMessage) override {}
+};
+struct NoLog final : sound::LogFileWriter {
+  bool Replace(std::string_view) override { return true; }
+};
+
+TEST_F(CoreTest, ThePrimingStartUpAskedForRunsOnceWhenTheSoundComes) {
+  sound::NoWaveOut device;
+  CountingSimple simple;
+  sound::LoopHandoff handoff;
+  QuietUi ui;
+  NoLog log;
+  sound::WavePlayer player(device, simple, handoff);
+  sound::ButtonSounds sounds(player, simple, ui, log);
+
+  TCalcForm& core = Start();
+  ASSERT_TRUE(core.StartUpOk());
+  core.AttachSounds(&sounds);
+  EXPECT_EQ(simple.plays, 1) << "start-up and its skin load prime once between them";
+  core.AttachSounds(&sounds);
+  EXPECT_EQ(simple.plays, 1) << "attached once";
+  // From now on as before: each skin load primes.
+  core.RunCommand(core.Menus().SkinItem(1));
+  EXPECT_EQ(simple.plays, 2);
 }
 
 TEST_F(CoreTest, ADamagedSkinFromTheMenuBringsTheCurrentOneBack) {

@@ -24,6 +24,32 @@ DirectBmp AlphaPicture(int w, int h, const std::function<uint8_t(int, int)>& alp
   return b;
 }
 
+// What region structures take as they stand: sorted by top then left, one top and
+// bottom per band, no touching neighbours in a band, no band the same as the one above.
+void ExpectBanded(const std::vector<Rect>& rects, const std::string& name) {
+  for (std::size_t i = 1; i < rects.size(); ++i) {
+    const Rect& a = rects[i - 1];
+    const Rect& b = rects[i];
+    if (a.top == b.top) {
+      EXPECT_EQ(a.bottom, b.bottom) << name << " rectangle " << i;
+      EXPECT_LT(a.right, b.left) << name << " rectangle " << i;
+    } else {
+      EXPECT_LE(a.bottom, b.top) << name << " rectangle " << i;
+    }
+  }
+  // Bands as (top, bottom, runs); two that touch must differ in their runs.
+  std::vector<std::pair<Rect, std::vector<std::pair<int, int>>>> bands;
+  for (const Rect& r : rects) {
+    if (bands.empty() || bands.back().first.top != r.top) bands.push_back({r, {}});
+    bands.back().second.emplace_back(r.left, r.right);
+  }
+  for (std::size_t i = 1; i < bands.size(); ++i) {
+    if (bands[i - 1].first.bottom == bands[i].first.top) {
+      EXPECT_NE(bands[i - 1].second, bands[i].second) << name << " band " << i;
+    }
+  }
+}
+
 TEST(ShapeMask, RowBytesAndBitOrder) {
   struct Case {
     int width, rowBytes;
@@ -64,11 +90,14 @@ TEST(ShapeRects, RefusedForNonAlphaOrEmptyBitmaps) {
   DirectBmp rgb;
   ASSERT_TRUE(rgb.Allocate(4, 4, DirectBmp::kFormat24));
   EXPECT_FALSE(BuildShapeRects(rgb));
+  EXPECT_FALSE(BuildShapeBands(rgb));
   DirectBmp empty;
   EXPECT_FALSE(BuildShapeRects(empty));
+  EXPECT_FALSE(BuildShapeBands(empty));
   DirectBmp zeroWide;
   ASSERT_TRUE(zeroWide.Allocate(0, 4, DirectBmp::kFormat32));
   EXPECT_FALSE(BuildShapeRects(zeroWide));
+  EXPECT_FALSE(BuildShapeBands(zeroWide));
 }
 
 struct WalkCase {
@@ -108,6 +137,31 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"threshold", 4, 1, [](int x, int) { return uint8_t(238 + x); }, {{2, 0, 4, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class ShapeBandsTest : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(ShapeBandsTest, Rectangles) {
+  const WalkCase& c = GetParam();
+  auto rects = BuildShapeBands(AlphaPicture(c.width, c.height, c.alpha));
+  ASSERT_TRUE(rects);
+  EXPECT_EQ(*rects, c.rects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShapeBandsTest,
+    ::testing::Values(
+        WalkCase{"opaque", 16, 3, [](int, int) { return 255; }, {{0, 0, 16, 3}}},
+        WalkCase{"mixed_row", 8, 2, [](int x, int) { return x == 1 || x == 2 || x == 5 ? 255 : 0; },
+                 {{1, 0, 3, 2}, {5, 0, 6, 2}}},
+        // Round corners: a band per row that differs, one for the rows alike.
+        WalkCase{"corners", 6, 5,
+                 [](int x, int y) { return (y == 0 || y == 4) && (x == 0 || x == 5) ? 0 : 255; },
+                 {{1, 0, 5, 1}, {0, 1, 6, 4}, {1, 4, 5, 5}}},
+        // A row that keeps nothing ends the band; the same runs after it start a new one.
+        WalkCase{"gap_row", 4, 3, [](int, int y) { return y == 1 ? 0 : 255; }, {{0, 0, 4, 1}, {0, 2, 4, 3}}},
+        WalkCase{"all_cut", 9, 9, [](int, int) { return 239; }, {}},
+        WalkCase{"threshold", 4, 1, [](int x, int) { return uint8_t(238 + x); }, {{2, 0, 4, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Whatever the picture, the rectangles lie inside it, cover exactly the kept pixels, and
 // (thanks to the taken marks) cover each of them once.
 TEST(ShapeRects, CoverExactlyTheKeptPixels) {
@@ -141,20 +195,23 @@ TEST(ShapeRects, CoverExactlyTheKeptPixels) {
   };
   for (const Picture& p : pictures) {
     DirectBmp bmp = AlphaPicture(p.w, p.h, p.alpha);
-    auto rects = BuildShapeRects(bmp);
-    ASSERT_TRUE(rects) << p.name;
-    std::vector<int> cover(size_t(p.w) * p.h, 0);
-    for (const Rect& r : *rects) {
-      ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= p.w && r.bottom <= p.h && !r.IsEmpty())
-          << p.name;
-      for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) ++cover[size_t(y) * p.w + x];
-    }
-    for (int y = 0; y < p.h; ++y) {
-      for (int x = 0; x < p.w; ++x) {
-        const int want = bmp.Row(y)[4 * x + 3] >= 240 ? 1 : 0;
-        ASSERT_EQ(cover[size_t(y) * p.w + x], want) << p.name << " at " << x << "," << y;
+    for (const bool banded : {false, true}) {
+      const std::string name = std::string(p.name) + (banded ? " (bands)" : " (walk)");
+      auto rects = banded ? BuildShapeBands(bmp) : BuildShapeRects(bmp);
+      ASSERT_TRUE(rects) << name;
+      std::vector<int> cover(size_t(p.w) * p.h, 0);
+      for (const Rect& r : *rects) {
+        ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= p.w && r.bottom <= p.h && !r.IsEmpty()) << name;
+        for (int y = r.top; y < r.bottom; ++y)
+          for (int x = r.left; x < r.right; ++x) ++cover[size_t(y) * p.w + x];
       }
+      for (int y = 0; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) {
+          const int want = bmp.Row(y)[4 * x + 3] >= 240 ? 1 : 0;
+          ASSERT_EQ(cover[size_t(y) * p.w + x], want) << name << " at " << x << "," << y;
+        }
+      }
+      if (banded) ExpectBanded(*rects, name);
     }
   }
 }

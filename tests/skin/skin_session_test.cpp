@@ -115,6 +115,24 @@ TEST_F(SkinSessionTest, AboutPictureIsNotRequired) {
   }
 }
 
+// Start-up leaves the about picture for the about dialog: it is decoded in a
+// pass of its own at the first request, and a file gone by then means none.
+TEST_F(SkinSessionTest, TheAboutPictureIsDecodedWhenFirstAskedFor) {
+  for (bool removed : {false, true}) {
+    SCOPED_TRACE(removed);
+    const fs::path path = dir / "a.brsc";
+    WriteBytes(path, BuildArchive({.aboutPicture = true}));
+    SkinSession session(messages, hooks);
+    ASSERT_TRUE(session.StartFromFile(path.string()).Ok());
+    EXPECT_FALSE(session.Archive().open);
+    if (removed) fs::remove(path);
+    EXPECT_EQ(session.AboutPictureMissing(), removed);
+    EXPECT_EQ(session.AboutPicture().Width(), removed ? 0 : 48);
+    EXPECT_FALSE(session.Archive().open) << "closed again after the pass";
+    EXPECT_TRUE(messages.shown.empty());
+  }
+}
+
 TEST_F(SkinSessionTest, AFailedCheckLeavesNoCatalogueAndClosesTheArchive) {
   const fs::path path = dir / "a.brsc";
   WriteBytes(path, BuildArchive({.init = InitBuilder(1).Version(2, 0, 0, 0).Build()}));
