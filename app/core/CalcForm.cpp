@@ -94,21 +94,28 @@ TCalcForm::~TCalcForm() {
   CloseArchive(skins_.Archive());
 }
 
-void TCalcForm::Shutdown() {
+void TCalcForm::Shutdown(Ending ending) {
   if (shutDown_) return;
   shutDown_ = true;
   port_.StopTimer(TimerId::DisplayUpdate);
   port_.StopTimer(TimerId::JournalDeactivate);
-  if (startUpOk_) {
-    settings_.skin = skins_.Loader().CurrentSlot();
-    RememberPosition();
-    SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
-  }
+  SaveState(ending);
   // The journal goes with the main window.
   if (journalOpen_) {
     journalOpen_ = false;
     port_.CloseJournal();
   }
+}
+
+void TCalcForm::SaveNow(Ending ending) {
+  if (!shutDown_) SaveState(ending);
+}
+
+bool TCalcForm::SaveState(Ending ending) {
+  if (!startUpOk_) return false;
+  settings_.skin = skins_.Loader().CurrentSlot();
+  if (ending != Ending::LostDisplay) RememberPosition();
+  return SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
 }
 
 // ---- start-up ----

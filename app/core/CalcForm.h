@@ -100,9 +100,15 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Why a start-up failed, for the standard error line: what was tried and
   // the archive reader's answer.
   const std::string& StartUpReport() const { return startUpReport_; }
-  // Saves the settings when start-up succeeded. Called once, when the main
-  // window closes, before anything is torn down.
-  void Shutdown();
+  // How the program comes to its end: the user quits (a dialog may still
+  // speak), the desktop ends it (a signal, the session's end: nothing may
+  // hold the ending up), or the display went away (the window cannot be asked).
+  enum class Ending { Quit, Session, LostDisplay };
+  // Saves the settings when start-up succeeded. Called when the main window
+  // closes, before anything is torn down; later calls do nothing.
+  void Shutdown(Ending ending = Ending::Quit);
+  // Saves now and runs on (the session manager asks before the session ends).
+  void SaveNow(Ending ending);
 
   // Read access for front ends and tests.
   const MenuModel& Menus() const { return menus_; }
@@ -145,6 +151,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
  private:
   // Start-up.
   bool RunStartUp();
+  bool SaveState(Ending ending);
   bool FailStartUp(skin::MessageKind kind, std::string_view text);
   bool LoadSkinSlot(int slot);
   void LoadStartUpSkin();

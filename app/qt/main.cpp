@@ -1,16 +1,31 @@
 // Program entry: the window system, the main window (whose core runs the
 // whole start-up while it is constructed), the message loop, the settings
-// saved when the window closes, and the single-instance lock given up last.
+// saved however the program is asked to end, and the single-instance lock
+// given up last.
 #include <QApplication>
 #include <QByteArray>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/qt/CalcWindow.h"
 #include "app/InstanceLock.h"
 #include "app/qt/Desktop.h"
+#include "app/qt/EndRequests.h"
 #include "platform/Paths.h"
+
+namespace {
+
+// The core while its window runs, for a display that goes away: the window
+// system library then ends the process from inside the event loop.
+vistello::app::TCalcForm* g_running = nullptr;
+
+void SaveAtExit() {
+  if (g_running) g_running->Shutdown(vistello::app::TCalcForm::Ending::LostDisplay);
+}
+
+}  // namespace
 
 int main(int /*argc*/, char** argv) {
   // The window keeps its own place on the screen, which Wayland does not let
@@ -28,6 +43,22 @@ int main(int /*argc*/, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("org.vistello.Vistello"));
   const std::string programFile = vistello::platform::ProgramFile();
 
+  vistello::app::CalcWindow* window = nullptr;
+  // TERM, HUP, INT and the session's end: saved as on a normal quit, then the
+  // loops (a modal dialog's too) end and the program returns 0.
+  vistello::app::EndRequests ends(
+      [&window](int /*signal*/) {
+        if (window) {
+          window->Core().Shutdown(vistello::app::TCalcForm::Ending::Session);
+          window->StopSound();
+        }
+        QCoreApplication::exit(0);
+      },
+      [&window] {
+        if (window) window->Core().SaveNow(vistello::app::TCalcForm::Ending::Session);
+      });
+  std::atexit(SaveAtExit);
+
   vistello::app::ProcessNamedLock lock;
   bool created = false;
   int status = 0;
@@ -37,22 +68,33 @@ int main(int /*argc*/, char** argv) {
     options.places = vistello::SettingsPlaces::ForThisProgram();
     options.layered = vistello::app::WindowSystemComposites();
     options.trace = qEnvironmentVariableIsSet("VISTELLO_TRACE");
-    vistello::app::CalcWindow window(lock, std::move(options));
-    window.setWindowTitle(QApplication::applicationName());  // WM_NAME too, for older tools
-    vistello::app::TCalcForm& core = window.Core();
+    vistello::app::CalcWindow calcWindow(lock, std::move(options));
+    window = &calcWindow;
+    calcWindow.setWindowTitle(QApplication::applicationName());  // WM_NAME too, for older tools
+    vistello::app::TCalcForm& core = calcWindow.Core();
     created = core.LockCreated();
-    if (core.StartUpOk()) {
-      window.show();
+    if (ends.Requested()) {
+      // Asked to end while the start-up was still running.
+      core.Shutdown(vistello::app::TCalcForm::Ending::Session);
+    } else if (core.StartUpOk()) {
+      calcWindow.show();
+      g_running = &core;
       QApplication::exec();
-      core.Shutdown();
+      g_running = nullptr;
+      core.Shutdown(ends.Requested() ? vistello::app::TCalcForm::Ending::Session : vistello::app::TCalcForm::Ending::Quit);
     } else {
       std::fprintf(stderr, "vistello: start-up failed: %s\n", core.StartUpReport().c_str());
       status = 1;
     }
+    window = nullptr;
   } catch (const std::exception& e) {
+    window = nullptr;
+    g_running = nullptr;
     vistello::app::ShowMessage(nullptr, vistello::skin::MessageKind::Error, e.what());
     status = 1;
   } catch (...) {
+    window = nullptr;
+    g_running = nullptr;
     vistello::app::ShowMessage(nullptr, vistello::skin::MessageKind::Error, "");
     status = 1;
   }

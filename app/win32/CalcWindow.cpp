@@ -555,9 +555,19 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Closed from its own window: the way the menu command takes it, so that its mark stays true.
       if (core_ && core_->JournalOpen()) core_->journalMIClick();
       return 0;
+    case WM_QUERYENDSESSION:
+      // The session may end: what there is gets saved, and the program agrees.
+      if (core_) core_->SaveNow(TCalcForm::Ending::Session);
+      return TRUE;
     case WM_ENDSESSION:
-      // The session ends without a WM_CLOSE: the settings are saved now.
-      if (wParam && core_) core_->Shutdown();
+      // The session ends without a WM_CLOSE: saved as on a quit, no dialog.
+      if (wParam) {
+        KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
+        KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+        if (core_) core_->Shutdown(TCalcForm::Ending::Session);
+        if (sound_) sound_->Shutdown();
+        PostQuitMessage(0);
+      }
       return 0;
     case WM_CLOSE:
       KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));

@@ -536,6 +536,44 @@ def type_at_start(s, args):
 
 
 
+# ---- nothing lost: endings, saves while running ----
+
+SEVENTEEN = "00000000000000880340"  # 17 as the settings store an extended number
+
+
+def check_holds_17(settings):
+    """The settings file holds the result 17 and a journal that shows it."""
+    values = check_every_key(settings)
+    expect(SEVENTEEN in (values["inputVal"], values["answerVal"]),
+           f"inputVal={values['inputVal']}, answerVal={values['answerVal']}: 17 is not saved")
+    tape = bytes.fromhex(values["journalData"]).decode("latin-1")
+    expect("17" in tape and "12" in tape, f"the journal holds {tape!r}")
+
+
+def type_12_plus_5(s, args):
+    program, window, _ = start_shipped(s, args)
+    s.type("12+5=", window=window)
+    copied(s, "17")
+    return program, os.path.join(s.tmp, "app", "Vistello.ini")
+
+
+def end_signals(s, args):
+    """TERM, HUP and INT each end the program with status 0 after saving as Ctrl+Q does."""
+    for signum in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        settings = os.path.join(s.tmp, "app", "Vistello.ini")
+        if os.path.exists(settings):
+            os.remove(settings)
+        program, settings = type_12_plus_5(s, args)
+        program.process.send_signal(signum)
+        rc = program.wait_exit(LONG)
+        expect(rc == 0, f"signal {signum} ended the program with {rc}")
+        check_holds_17(settings)
+    # The next start shows what was saved.
+    program, window, _ = start_shipped(s, args)
+    copied(s, "17")
+    quit_with_ctrl_q(s, program, window)
+
+
 # ---- the journal window and the about dialog ----
 
 def ink(shot, x0, y0, x1, y1):
@@ -708,7 +746,7 @@ def sounds(s, args):
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
-                                     about, sounds]}
+                                     about, sounds, end_signals]}
 
 
 def main():
