@@ -1,6 +1,7 @@
 #include "app/core/CalcForm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -67,6 +68,7 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
       skins_(*this, *this),
       calc_(*this),
       menus_(MenuModel::Create()),
+      autosave_(options_.autosave),
       pointer_(port, skins_.Loader(), *this) {
   calc_.GetJournal().SetListener({
       [this](const std::string& line) {
@@ -99,6 +101,7 @@ void TCalcForm::Shutdown(Ending ending) {
   shutDown_ = true;
   port_.StopTimer(TimerId::DisplayUpdate);
   port_.StopTimer(TimerId::JournalDeactivate);
+  port_.StopTimer(TimerId::Autosave);
   SaveState(ending);
   // The journal goes with the main window.
   if (journalOpen_) {
@@ -115,8 +118,46 @@ bool TCalcForm::SaveState(Ending ending) {
   if (!startUpOk_) return false;
   settings_.skin = skins_.Loader().CurrentSlot();
   if (ending != Ending::LostDisplay) RememberPosition();
-  return SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
+  const SettingsFeatures features{journalEnabled_, skins_.Init().clearOnRunDefault};
+  const bool ok = SaveSettings(options_.places, features, settings_, calc_);
+  if (ok) savedSnapshot_ = SettingsSnapshot(features, settings_, calc_);
+  return ok;
 }
+
+std::int64_t TCalcForm::Now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TCalcForm::NoteChange() {
+  if (!startUpOk_ || shutDown_ || !shown_) return;
+  port_.StartTimer(TimerId::Autosave, autosave_.Changed(Now()));
+}
+
+void TCalcForm::Autosave() {
+  port_.StopTimer(TimerId::Autosave);
+  if (!startUpOk_ || shutDown_) return;
+  const std::int64_t now = Now();
+  if (pointer_.Busy()) {
+    // Not in the middle of a press: the pointer is grabbed, a dialog must not come up.
+    port_.StartTimer(TimerId::Autosave, options_.autosave.minGapMs);
+    return;
+  }
+  int next = 0;
+  if (!autosave_.Due(now, next)) {
+    if (next > 0) port_.StartTimer(TimerId::Autosave, next);
+    return;
+  }
+  autosave_.Saved(now);
+  settings_.skin = skins_.Loader().CurrentSlot();
+  RememberPosition();
+  // Nothing changed since the last save: nothing is written.
+  if (SettingsSnapshot({journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_) == savedSnapshot_) return;
+  SaveState(Ending::Quit);
+}
+
+void TCalcForm::FormMoved() { NoteChange(); }
 
 // ---- start-up ----
 
@@ -308,14 +349,21 @@ void TCalcForm::RestorePosition() {
 
 void TCalcForm::FormShow() {
   if (shown_) return;
-  shown_ = true;
   if (!startUpOk_) {
+    shown_ = true;
     port_.SetClientSize(0, 0);
-  } else if (skins_.Loader().CurrentSlot() >= 0) {
+    return;
+  }
+  if (skins_.Loader().CurrentSlot() >= 0) {
     ApplyWindowMode(true);
   } else {
     Present(ClientRect());
   }
+  // What the file would hold now is no change to save: the window as it stands.
+  settings_.skin = skins_.Loader().CurrentSlot();
+  RememberPosition();
+  savedSnapshot_ = SettingsSnapshot({journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
+  shown_ = true;
 }
 
 void TCalcForm::FormPaint() { Present(ClientRect()); }
@@ -374,7 +422,10 @@ void TCalcForm::FormKeyPress(int& ch) {
     return;
   }
   const int code = skins_.Loader().ButtonForKey(static_cast<std::uint8_t>(ch));
-  if (code >= 0) calc_.PressButton(code);
+  if (code >= 0) {
+    calc_.PressButton(code);
+    NoteChange();
+  }
   ch = 0;
 }
 
@@ -399,6 +450,10 @@ void TCalcForm::JournalFormActivate() { port_.StartTimer(TimerId::JournalDeactiv
 void TCalcForm::JournalFormDeactivate() { port_.StopTimer(TimerId::JournalDeactivate); }
 
 void TCalcForm::OnTimer(TimerId timer) {
+  if (timer == TimerId::Autosave) {
+    Autosave();
+    return;
+  }
   if (timer == TimerId::JournalDeactivate) {
     // A click into the journal hands the keyboard back a second later.
     port_.StopTimer(TimerId::JournalDeactivate);
@@ -426,6 +481,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::AlwaysOnTop:
     case Command::None: break;
   }
+  NoteChange();
 }
 
 void TCalcForm::RefreshOptionMarks() {
@@ -491,6 +547,7 @@ void TCalcForm::ClickButton(int code) {
   SetButtonState(code, skin::ButtonState::Pressed);
   SetButtonState(code, skin::ButtonState::Normal);
   calc_.PressButton(code);
+  NoteChange();
 }
 
 void TCalcForm::QuitPPClick() { port_.Close(); }

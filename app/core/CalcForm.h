@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "app/Settings.h"
 #include "app/core/Input.h"
+#include "app/core/Autosave.h"
 #include "app/core/MenuModel.h"
 #include "app/core/Placement.h"
 #include "app/core/PointerTracker.h"
@@ -78,6 +80,8 @@ struct ShellOptions {
   SettingsPlaces places;         // where the settings live
   bool layered = false;          // per-pixel alpha; a window shape otherwise
   bool trace = false;            // the window mode, and every message, on stderr
+  AutosaveTiming autosave;       // when changes are written while the program runs
+  std::function<std::int64_t()> clock;  // milliseconds of a steady clock; none: the system's
 };
 
 // The window where no skin could be loaded: a plain face of the creation size.
@@ -137,6 +141,8 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void FormMouseDown(MouseButton button, const PointerEvent& e);
   void FormMouseMove(const PointerEvent& e);
   void FormMouseUp(MouseButton button, const PointerEvent& e);
+  // The window system moved the window (a drag, the window manager).
+  void FormMoved();
   void OnTimer(TimerId timer);
   // The journal window became active, or stopped being so.
   void JournalFormActivate();
@@ -152,6 +158,10 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Start-up.
   bool RunStartUp();
   bool SaveState(Ending ending);
+  // The state may have changed: the autosave timer runs.
+  void NoteChange();
+  void Autosave();
+  std::int64_t Now() const;
   bool FailStartUp(skin::MessageKind kind, std::string_view text);
   bool LoadSkinSlot(int slot);
   void LoadStartUpSkin();
@@ -180,7 +190,10 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
 
   // The pointer's side.
   void SetButtonState(int code, skin::ButtonState state) override;
-  void PressButton(int code) override { calc_.PressButton(code); }
+  void PressButton(int code) override {
+    calc_.PressButton(code);
+    NoteChange();
+  }
 
   // The engine's side.
   void Beep(BeepKind kind) override;
@@ -215,6 +228,10 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::string faceText_;
   bool plainFace_ = false;
   bool journalOpen_ = false;
+
+  // Saving while running: when, and what the file holds since the last save.
+  AutosavePolicy autosave_;
+  std::string savedSnapshot_;
 
   // Presentation.
   SurfaceBuffer surface_;

@@ -35,6 +35,9 @@ class PointerTracker {
   // Every hovered button back to normal; the hover check's timer stops.
   void ClearHover();
 
+  // A press is in progress (a button held on a button or a drag).
+  bool Busy() const { return mode_ != Mode::Idle; }
+
   // The present button at window point `p`, or -1.
   int HitButton(Point p) const;
 

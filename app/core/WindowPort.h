@@ -33,8 +33,10 @@ struct AboutDialog {
 // The popup menus of the main window.
 enum class MenuId { Main, Debug };
 
-// The window's timers; each fires TCalcForm::OnTimer until stopped.
-enum class TimerId { DisplayUpdate, JournalDeactivate };
+// The window's timers; each fires TCalcForm::OnTimer until stopped. Starting
+// a running timer starts its period afresh.
+enum class TimerId { DisplayUpdate, JournalDeactivate, Autosave };
+inline constexpr int kTimerCount = 3;
 // Their intervals in milliseconds.
 inline constexpr int kDisplayUpdateInterval = 1000;
 inline constexpr int kDeactivateInterval = 1000;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
@@ -405,6 +406,15 @@ void CalcWindow::mouseMoveEvent(QMouseEvent* event) {
 void CalcWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (!core_) return;
   if (const auto button = ButtonOf(event->button())) core_->FormMouseUp(*button, ToPointer(*event));
+}
+
+}  // namespace vistello::app
+
+namespace vistello::app {
+
+void CalcWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (core_) core_->FormMoved();
 }
 
 }  // namespace vistello::app

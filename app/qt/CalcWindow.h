@@ -75,12 +75,13 @@ class CalcWindow final : public QWidget, public WindowPort {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
   void TraceFirstFrame();
 
-  std::array<QTimer, 2> timers_;
+  std::array<QTimer, kTimerCount> timers_;
   // Made before the core and gone after it: the core plays through it.
   std::unique_ptr<DesktopSound> sound_;
   TJournalForm* journal_ = nullptr;

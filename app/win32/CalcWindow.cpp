@@ -154,8 +154,7 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
 CalcWindow::~CalcWindow() {
   journal_.reset();
   if (hwnd_) {
-    KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
-    KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+    for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
@@ -499,9 +498,7 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_TIMER:
-      if (core_ && (wParam == TimerIdOf(TimerId::DisplayUpdate) || wParam == TimerIdOf(TimerId::JournalDeactivate))) {
-        core_->OnTimer(static_cast<TimerId>(wParam - 1));
-      }
+      if (core_ && wParam >= 1 && wParam <= static_cast<WPARAM>(kTimerCount)) core_->OnTimer(static_cast<TimerId>(wParam - 1));
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -529,6 +526,9 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP:
       Pointer(message, wParam, lParam);
       return 0;
+    case WM_MOVE:
+      if (core_) core_->FormMoved();
+      break;
     case WM_CAPTURECHANGED:
       // The capture taken away mid-press (another window, a system dialog):
       // the press ends where the pointer is, with no button held.
@@ -562,16 +562,14 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       // The session ends without a WM_CLOSE: saved as on a quit, no dialog.
       if (wParam) {
-        KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
-        KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+        for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
         if (core_) core_->Shutdown(TCalcForm::Ending::Session);
         if (sound_) sound_->Shutdown();
         PostQuitMessage(0);
       }
       return 0;
     case WM_CLOSE:
-      KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
-      KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+      for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
       if (core_) core_->Shutdown();
       // A sound still playing must not hold the program up.
       if (sound_) sound_->Shutdown();

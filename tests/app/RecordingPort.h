@@ -41,7 +41,10 @@ class RecordingPort final : public app::WindowPort {
   std::vector<Message> messages;
   std::string clipboard;
   std::vector<Popup> popups;
-  bool timerRunning[2] = {false, false};
+  bool timerRunning[app::kTimerCount] = {};
+  int timerDelay[app::kTimerCount] = {};
+  std::int64_t timerStart[app::kTimerCount] = {};
+  const std::int64_t* clock = nullptr;  // the test's clock, read when a timer starts
   int closes = 0;
   int focusMain = 0;
   int warningBeeps = 0;
@@ -86,7 +89,11 @@ class RecordingPort final : public app::WindowPort {
     about = d;
     return aboutBuilds;
   }
-  void StartTimer(app::TimerId t, int) override { timerRunning[static_cast<int>(t)] = true; }
+  void StartTimer(app::TimerId t, int ms) override {
+    timerRunning[static_cast<int>(t)] = true;
+    timerDelay[static_cast<int>(t)] = ms;
+    timerStart[static_cast<int>(t)] = clock ? *clock : 0;
+  }
   void StopTimer(app::TimerId t) override { timerRunning[static_cast<int>(t)] = false; }
   void Close() override { ++closes; }
 };

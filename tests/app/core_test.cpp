@@ -68,6 +68,9 @@ class CoreTest : public ::testing::Test {
     shell.programFile = (dir_ / "Vistello").string();
     shell.places.fileName = "Vistello.ini";
     shell.places.programDir = dir_.string();
+    shell.places.documentsDir = documentsDir_;
+    shell.clock = [this] { return now_; };
+    port_.clock = &now_;
     core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
     port_.visible = core_->StartUpOk();
     core_->FormShow();
@@ -94,7 +97,21 @@ class CoreTest : public ::testing::Test {
   }
   ButtonState State(int code) const { return core_->Loader().Buttons()[static_cast<std::size_t>(code)].state; }
 
+  // The autosave timer as the window runs it: fired once its delay is over.
+  void Elapse(int ms) {
+    constexpr int kAutosave = static_cast<int>(app::TimerId::Autosave);
+    const std::int64_t end = now_ + ms;
+    port_.clock = &now_;
+    while (port_.timerRunning[kAutosave] && port_.timerStart[kAutosave] + port_.timerDelay[kAutosave] <= end) {
+      now_ = port_.timerStart[kAutosave] + port_.timerDelay[kAutosave];
+      core_->OnTimer(app::TimerId::Autosave);
+    }
+    now_ = end;
+  }
+
   fs::path dir_;
+  std::string documentsDir_;
+  std::int64_t now_ = 1000000;
   RecordingPort port_;
   FakeLock lock_;
   std::unique_ptr<TCalcForm> core_;
@@ -563,7 +580,7 @@ TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
     core.RunCommand(core.Menus().ClearOnRunItem());
     Key('1', '1');
     port_.position = {321, 123};
-    EXPECT_TRUE(Settings().empty()) << "nothing is written before the window closes";
+    EXPECT_TRUE(Settings().empty()) << "nothing is written before the autosave timer fires or the window closes";
     core.Shutdown();
     core.Shutdown();  // once only
   }
@@ -581,6 +598,68 @@ TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
   EXPECT_TRUE(core.SoundMute());
   EXPECT_EQ(core.Calc().CopyText(), "1");
   EXPECT_EQ(port_.position, (Point{321, 123}));
+}
+
+TEST_F(CoreTest, AChangeIsSavedShortlyAfterAndNothingWhenNothingChanged) {
+  TCalcForm& core = Start();
+  Elapse(60000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini")) << "nothing changed, nothing written";
+
+  Key('1', '1');
+  Elapse(1999);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini")) << "written before the quiet spell was over";
+  Elapse(1);
+  EXPECT_NE(Settings().find("inputLetter=1"), std::string::npos) << Settings();
+
+  // Typing on without a pause is saved within five seconds of the first key.
+  Elapse(5000);
+  for (int i = 0; i < 9; ++i) {
+    Key('1', '1');
+    Elapse(600);
+  }
+  EXPECT_NE(Settings().find("inputLetter=11111111"), std::string::npos) << Settings();
+
+  // A command that changes nothing (copy) writes nothing; a window moved by the user does.
+  Elapse(10000);
+  fs::remove(dir_ / "Vistello.ini");
+  Key('C', 0, kCtrl);
+  Elapse(10000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini"));
+  port_.position = {300, 200};
+  core.FormMoved();
+  Elapse(2000);
+  EXPECT_NE(Settings().find("FormLeft=300"), std::string::npos) << Settings();
+
+  // A menu option and a skin are saved the same way.
+  core.RunCommand(*core.Menus().Find("SndMuteMI"));
+  core.RunCommand(*core.Menus().Find("Skin1"));
+  Elapse(2000);
+  EXPECT_NE(Settings().find("soundMute=1"), std::string::npos) << Settings();
+  EXPECT_NE(Settings().find("skin=1"), std::string::npos) << Settings();
+}
+
+TEST_F(CoreTest, NoAutosaveInTheMiddleOfAPress) {
+  Start();
+  Key('1', '1');
+  Down(Inside(1));
+  Elapse(3000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini")) << "saved while a button was held";
+  Up(Inside(1));
+  Elapse(3000);
+  EXPECT_TRUE(fs::exists(dir_ / "Vistello.ini"));
+  EXPECT_EQ(port_.grabs, 0);
+}
+
+TEST_F(CoreTest, NothingIsSavedAutomaticallyAfterShutdownOrAFailedStart) {
+  TCalcForm& core = Start();
+  Key('1', '1');
+  core.Shutdown();
+  EXPECT_FALSE(port_.timerRunning[static_cast<int>(app::TimerId::Autosave)]);
+  fs::remove(dir_ / "Vistello.ini");
+  core.OnTimer(app::TimerId::Autosave);
+  Key('1', '1');
+  Elapse(10000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini"));
 }
 
 }  // namespace

@@ -574,6 +574,18 @@ def end_signals(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+def kill_after_pause(s, args):
+    """A pause of 3 s after 12+5=: the state is on the disk, and a kill -9 loses nothing."""
+    program, settings = type_12_plus_5(s, args)
+    time.sleep(3)
+    program.process.send_signal(signal.SIGKILL)
+    program.wait_exit(LONG)
+    check_holds_17(settings)
+    program, window, _ = start_shipped(s, args)
+    copied(s, "17")
+    quit_with_ctrl_q(s, program, window)
+
+
 # ---- the journal window and the about dialog ----
 
 def ink(shot, x0, y0, x1, y1):
@@ -746,7 +758,7 @@ def sounds(s, args):
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
-                                     about, sounds, end_signals]}
+                                     about, sounds, end_signals, kill_after_pause]}
 
 
 def main():
