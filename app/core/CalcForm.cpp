@@ -7,6 +7,7 @@
 
 #include "app/core/AccessibleText.h"
 #include "app/core/Compose.h"
+#include "app/core/ShellTexts.h"
 #include "platform/FileIo.h"
 #include "platform/ShiftJis.h"
 #include "render/ShapeRegion.h"
@@ -120,8 +121,42 @@ bool TCalcForm::SaveState(Ending ending) {
   if (ending != Ending::LostDisplay) RememberPosition();
   const SettingsFeatures features{journalEnabled_, skins_.Init().clearOnRunDefault};
   const bool ok = SaveSettings(options_.places, features, settings_, calc_);
-  if (ok) savedSnapshot_ = SettingsSnapshot(features, settings_, calc_);
+  if (ok) {
+    savedSnapshot_ = SettingsSnapshot(features, settings_, calc_);
+    saveFailureTold_ = false;
+  } else {
+    ReportSaveFailure(ending);
+  }
   return ok;
+}
+
+void TCalcForm::ReportSaveFailure(Ending ending) {
+  if (saveFailureTold_) return;
+  saveFailureTold_ = true;
+  std::vector<std::string> folders;
+  for (const std::string* dir : {&options_.places.programDir, &options_.places.documentsDir}) {
+    if (!dir->empty()) folders.push_back(*dir);
+  }
+  std::string line = "vistello: cannot save the settings: " + options_.places.fileName + " cannot be written in ";
+  std::string text(text::kSaveFailed);
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    line += (i == 0 ? "" : " or ") + folders[i];
+    text += "\n" + folders[i];
+  }
+  if (folders.empty()) {
+    line += "any folder";
+    text += "\n";
+    text += text::kNoFolder;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  if (ending != Ending::Quit) return;  // nothing may hold up an ending the desktop asked for
+  if (options_.trace) {
+    std::fprintf(stderr, "vistello: message warning: %s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  port_.WarningBeep();
+  port_.ShowMessage(skin::MessageKind::Warning, text);
 }
 
 std::int64_t TCalcForm::Now() const {

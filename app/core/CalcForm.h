@@ -160,6 +160,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   bool SaveState(Ending ending);
   // The state may have changed: the autosave timer runs.
   void NoteChange();
+  // The first save that fails after start-up or after a good one is told:
+  // a line on stderr, and a warning dialog unless the desktop is ending the program.
+  void ReportSaveFailure(Ending ending);
   void Autosave();
   std::int64_t Now() const;
   bool FailStartUp(skin::MessageKind kind, std::string_view text);
@@ -232,6 +235,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Saving while running: when, and what the file holds since the last save.
   AutosavePolicy autosave_;
   std::string savedSnapshot_;
+  bool saveFailureTold_ = false;
 
   // Presentation.
   SurfaceBuffer surface_;

@@ -662,5 +662,65 @@ TEST_F(CoreTest, NothingIsSavedAutomaticallyAfterShutdownOrAFailedStart) {
   EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini"));
 }
 
+TEST_F(CoreTest, ASaveThatFailsIsToldOnceAndTheProgramGoesOn) {
+  Start();
+  core_.reset();
+  // Folders that cannot take a file, even for the superuser: they do not exist.
+  const std::string programDir = (dir_ / "gone").string();
+  documentsDir_ = (dir_ / "no-documents").string();
+  app::ShellOptions shell;
+  shell.programFile = (dir_ / "Vistello").string();
+  shell.places = {"Vistello.ini", programDir, documentsDir_};
+  shell.clock = [this] { return now_; };
+  port_ = RecordingPort{};
+  port_.clock = &now_;
+  core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
+  ASSERT_TRUE(core_->StartUpOk());
+  port_.visible = true;
+  core_->FormShow();
+
+  Key('1', '1');
+  Elapse(2000);
+  ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.messages[0].kind, skin::MessageKind::Warning);
+  EXPECT_EQ(port_.messages[0].text, "設定を保存できませんでした。次のフォルダーに書き込めません:\n" + programDir + "\n" + documentsDir_);
+  EXPECT_EQ(port_.warningBeeps, 1);
+  // The calculator works on; later failures say nothing more, the quit included.
+  Key('+', '+');
+  Key('1', '1');
+  Key(app::kVkReturn, '=');
+  EXPECT_EQ(core_->Calc().CopyText(), "2");
+  Elapse(10000);
+  core_->Shutdown();
+  EXPECT_EQ(port_.messages.size(), 1u);
+  EXPECT_FALSE(fs::exists(programDir));
+  EXPECT_FALSE(fs::exists(documentsDir_));
+}
+
+TEST_F(CoreTest, ASaveFailingAtTheEndIsToldThenButNotWhenTheDesktopEndsTheProgram) {
+  struct Row {
+    TCalcForm::Ending ending;
+    std::size_t messages;
+  };
+  for (const Row row : {Row{TCalcForm::Ending::Quit, 1}, Row{TCalcForm::Ending::Session, 0},
+                        Row{TCalcForm::Ending::LostDisplay, 0}}) {
+    SCOPED_TRACE(static_cast<int>(row.ending));
+    core_.reset();
+    port_ = RecordingPort{};
+    app::ShellOptions shell;
+    shell.programFile = (dir_ / "Vistello").string();
+    if (!fs::exists(dir_ / "Vistello")) WriteArchive();
+    shell.places = {"Vistello.ini", (dir_ / "gone").string(), ""};
+    core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
+    port_.visible = true;
+    core_->FormShow();
+    core_->Shutdown(row.ending);
+    EXPECT_EQ(port_.messages.size(), row.messages);
+    if (row.messages == 1) {
+      EXPECT_NE(port_.messages[0].text.find((dir_ / "gone").string()), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vistello::test

@@ -11,6 +11,7 @@ those of tests/app/FixtureArchive.h."""
 
 import argparse
 import os
+import pwd
 import re
 import subprocess
 import shutil
@@ -586,6 +587,61 @@ def kill_after_pause(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+def unwritable(s, args):
+    """Neither the program's folder nor the documents folder takes the settings: a warning naming both at the
+    first save that fails (once), the calculator works on, and Ctrl+Q still ends the program."""
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "Vistello")
+    shutil.copyfile(args.shipped, path)
+    os.chmod(path, 0o755)
+    documents = os.path.join(s.home, "Documents")
+    os.makedirs(documents)
+    wrapper = []
+    if os.geteuid() == 0:
+        # Permissions do not bind the superuser: the program runs as nobody.
+        nobody = pwd.getpwnam("nobody")
+        for p in (s.home, documents, folder, s.env["XDG_RUNTIME_DIR"]):
+            os.chown(p, nobody.pw_uid, nobody.pw_gid)
+        os.chmod(s.tmp, 0o755)
+        wrapper = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+    os.chmod(folder, 0o555)
+    os.chmod(documents, 0o555)
+
+    def warning(program):
+        boxes = wait_for("the warning 警告", lambda: s.find_named("警告", program.pid), LONG)
+        trace = program.trace()
+        lines = [line for line in trace.splitlines() if "cannot save the settings" in line]
+        expect(len(lines) == 1, f"the standard error has {len(lines)} lines about the failed save")
+        expect(folder in lines[0] and documents in lines[0], f"the line does not name both folders: {lines[0]}")
+        expect(folder in trace.split("message warning: ", 1)[1], "the warning does not name the program's folder")
+        return boxes[0]
+
+    # A change: the autosave fails and says so once; the calculator goes on.
+    program = s.start(path, wrapper)
+    window = program.main_window()
+    s.type("12+5=", window=window)
+    box = warning(program)
+    s.key("Return", window=box)
+    wait_for("the warning to close", lambda: not s.find_named("警告", program.pid))
+    s.type("+1=", window=window)
+    copied(s, "18")
+    quit_with_ctrl_q(s, program, window)
+    expect(program.trace().count("message warning: ") == 1, "the failure was told more than once")
+
+    # Nothing changed: the save at Ctrl+Q is the first to fail; after its warning the program ends.
+    program = s.start(path, wrapper)
+    window = program.main_window()
+    s.key("ctrl+q", window=window)
+    box = warning(program)
+    expect(program.running(), "the program ended before the warning was read")
+    s.key("Return", window=box)
+    rc = program.wait_exit(LONG)
+    expect(rc == 0, f"the program ended with {rc}")
+    found = [os.path.join(dp, f) for dp, _, fs in os.walk(s.tmp) for f in fs if f.endswith(".ini")]
+    expect(not found, f"settings were written to {found}")
+
+
 # ---- the journal window and the about dialog ----
 
 def ink(shot, x0, y0, x1, y1):
@@ -758,7 +814,7 @@ def sounds(s, args):
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
-                                     about, sounds, end_signals, kill_after_pause]}
+                                     about, sounds, end_signals, kill_after_pause, unwritable]}
 
 
 def main():
