@@ -110,3 +110,17 @@ int DefaultScreenNumber() {
 }
 
 }  // namespace vistello::app
+
+namespace vistello::app {
+
+std::string X11DisplayProblem() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return "cannot open the display: DISPLAY is not set";
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool failed = !c || xcb_connection_has_error(c) != 0;
+  if (c) xcb_disconnect(c);
+  if (!failed) return {};
+  return std::string("cannot open the display ") + name;
+}
+
+}  // namespace vistello::app

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct xcb_connection_t;
 
@@ -24,5 +25,13 @@ bool X11StartWindowMove(xcb_connection_t* connection, int screen, std::uint32_t 
 // Where the window's top-left corner is on the screen, as the X server has it
 // now; false when the server does not answer.
 bool X11WindowPosition(xcb_connection_t* connection, int screen, std::uint32_t window, int& x, int& y);
+
+}  // namespace vistello::app
+
+namespace vistello::app {
+
+// Empty when a connection to the X display of $DISPLAY can be made now;
+// otherwise one line saying which display could not be opened, or that none is named.
+std::string X11DisplayProblem();
 
 }  // namespace vistello::app

@@ -8,11 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "app/core/CommandLine.h"
 #include "app/qt/CalcWindow.h"
 #include "app/InstanceLock.h"
 #include "app/qt/Desktop.h"
 #include "app/qt/EndRequests.h"
+#include "app/qt/X11Compositor.h"
+#include "platform/FileIo.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -25,16 +30,51 @@ void SaveAtExit() {
   if (g_running) g_running->Shutdown(vistello::app::TCalcForm::Ending::LostDisplay);
 }
 
+// --help, --version and arguments not understood are answered without a
+// display; the status to end with, or -1 to run.
+int AnswerCommandLine(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const vistello::app::CommandLine line = vistello::app::ParseCommandLine(args);
+  if (line.action == vistello::app::StartAction::Run) return -1;
+  if (line.action == vistello::app::StartAction::Version) {
+    std::fputs(vistello::app::VersionText().c_str(), stdout);
+    return 0;
+  }
+  const std::string program = vistello::platform::ProgramFile();
+  vistello::app::UsageFacts facts;
+  facts.programName = argc > 0 && argv[0] ? vistello::platform::FileNameOf(argv[0]) : std::string();
+  facts.settingsName = vistello::SettingsFileName(program);
+  facts.archiveName = vistello::skin::kArchiveFileName;
+  facts.documentsDir = vistello::platform::DocumentsFolder();
+  const std::string usage = vistello::app::UsageText(facts);
+  if (line.action == vistello::app::StartAction::Help) {
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+  }
+  std::fputs(vistello::app::MisuseText(line).c_str(), stderr);
+  std::fputs(usage.c_str(), stderr);
+  return vistello::app::kExitMisuse;
+}
+
 }  // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+  if (const int answered = AnswerCommandLine(argc, argv); answered >= 0) return answered;
+
   // The window keeps its own place on the screen, which Wayland does not let
   // a program choose: run through the X server (XWayland there). Skins are
   // drawn pixel for pixel, never scaled.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // Qt aborts, with a core file, when it finds no display: one line and status 1 instead.
+  if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+    if (const std::string problem = vistello::app::X11DisplayProblem(); !problem.empty()) {
+      std::fprintf(stderr, "vistello: %s\n", problem.c_str());
+      return 1;
+    }
+  }
 
-  // The command line is not read: Qt sees only the program's name.
+  // Qt sees only the program's name: its own options are not ours.
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   // The window's class and name whatever the file is called (bin/vistello

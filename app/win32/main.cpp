@@ -2,14 +2,18 @@
 // is constructed), the message loop, the settings saved when the window
 // closes, and the single-instance lock given up last.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/InstanceLock.h"
+#include "app/core/CommandLine.h"
 #include "app/win32/CalcWindow.h"
+#include "platform/FileIo.h"
 #include "platform/Paths.h"
 #include "platform/win32/Wide.h"
 
@@ -28,9 +32,43 @@ void ShowFatal(const char* text) {
   MessageBoxW(nullptr, body.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// --help, --version and arguments not understood are answered in a message
+// box (a program without a console has no terminal to print to); the status
+// to end with, or -1 to run.
+int AnswerCommandLine() {
+  std::vector<std::string> args;
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(vistello::platform::win32::Narrow(wide[i]));
+    LocalFree(wide);
+  }
+  const vistello::app::CommandLine line = vistello::app::ParseCommandLine(args);
+  if (line.action == vistello::app::StartAction::Run) return -1;
+  std::string text;
+  if (line.action == vistello::app::StartAction::Version) {
+    text = vistello::app::VersionText();
+  } else {
+    const std::string program = vistello::platform::ProgramFile();
+    vistello::app::UsageFacts facts;
+    facts.programName = vistello::platform::FileNameOf(program);
+    facts.settingsName = vistello::SettingsFileName(program);
+    facts.archiveName = vistello::skin::kArchiveFileName;
+    facts.documentsDir = vistello::platform::DocumentsFolder();
+    facts.x11 = false;
+    text = vistello::app::UsageText(facts);
+    if (line.action == vistello::app::StartAction::Misuse) text = vistello::app::MisuseText(line) + "\n" + text;
+  }
+  const bool misuse = line.action == vistello::app::StartAction::Misuse;
+  std::fputs(text.c_str(), misuse ? stderr : stdout);
+  const std::wstring body = vistello::platform::win32::Widen(text);
+  MessageBoxW(nullptr, body.c_str(), L"Vistello", MB_OK | (misuse ? MB_ICONERROR : MB_ICONINFORMATION));
+  return misuse ? vistello::app::kExitMisuse : 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
+  if (const int answered = AnswerCommandLine(); answered >= 0) return answered;
   vistello::app::KeepPixelsUnscaled();
   vistello::app::ProcessNamedLock lock;
   bool created = false;

@@ -642,6 +642,41 @@ def unwritable(s, args):
     expect(not found, f"settings were written to {found}")
 
 
+def without_display(s, args):
+    """No display: one line on stderr and status 1, no abort. --help, --version and a wrong argument are
+    answered without one."""
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "Vistello")
+    shutil.copyfile(args.shipped, path)
+    os.chmod(path, 0o755)
+    bare = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+
+    def run(argv, env):
+        r = subprocess.run([path] + argv, cwd=folder, env=env, capture_output=True, timeout=LONG)
+        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+    unreachable = dict(bare, DISPLAY=":" + str(900 + os.getpid() % 90))
+    for env, named in ((bare, "DISPLAY is not set"), (unreachable, unreachable.get("DISPLAY"))):
+        rc, out, err = run([], env)
+        expect(rc == 1, f"without a display the program ended with {rc}: {err!r}")
+        lines = err.splitlines()
+        expect(len(lines) == 1 and lines[0].startswith("vistello: cannot open the display") and named in lines[0],
+               f"the standard error says {err!r}")
+        expect(out == "", f"the standard output says {out!r}")
+    rc, out, err = run(["--version"], bare)
+    expect(rc == 0 and re.fullmatch(r"Vistello \d+\.\d+\.\d+\n", out) and err == "", f"--version: {rc} {out!r} {err!r}")
+    rc, out, err = run(["--help"], bare)
+    expect(rc == 0 and out.startswith("Usage: Vistello") and "Vistello.ini" in out and "DOVEDORA.brsc" in out
+           and err == "", f"--help: {rc} {out!r} {err!r}")
+    rc, out, err = run(["--frobnicate"], bare)
+    expect(rc == 2 and out == "" and err.startswith("vistello: unknown argument '--frobnicate'\nUsage: "),
+           f"a wrong argument: {rc} {out!r} {err!r}")
+    cores = [f for f in os.listdir(folder) if f.startswith("core")]
+    expect(not cores, f"core files: {cores}")
+    expect(not os.path.exists(os.path.join(folder, "Vistello.ini")), "settings were written")
+
+
 # ---- the journal window and the about dialog ----
 
 def ink(shot, x0, y0, x1, y1):
@@ -814,7 +849,8 @@ def sounds(s, args):
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
-                                     about, sounds, end_signals, kill_after_pause, unwritable]}
+                                     about, sounds, end_signals, kill_after_pause, unwritable,
+                                     without_display]}
 
 
 def main():
