@@ -219,7 +219,18 @@ bool TCalcForm::RunStartUp() {
       startUpReport_ = std::string(skin::InitCheckMessage(up.check)) + " (" + skins_.Source().Path() + ": " +
                        StatusText(static_cast<ResStatus>(skins_.Archive().lastError)) + ")";
     }
-    return FailStartUp(skin::InitCheckKind(up.check), skin::InitCheckMessage(up.check));
+    std::string message(skin::InitCheckMessage(up.check));
+    if (up.check == skin::InitCheck::NoRecord) {
+      // Which files were tried, and what the reader found in each.
+      const auto answer = [&](ResStatus opened) {
+        return std::string(text::ArchiveAnswer(opened == kStatusOk ? kStatusNotFound : opened));
+      };
+      message += "\n";
+      message += text::kFilesTried;
+      message += "\n" + options_.programFile + ": " + answer(up.programFile);
+      if (up.programFile != kStatusOk) message += "\n" + beside + ": " + answer(up.archive);
+    }
+    return FailStartUp(skin::InitCheckKind(up.check), message);
   }
   const skin::InitData& init = skins_.Init();
   journalEnabled_ = init.journalEnabled;

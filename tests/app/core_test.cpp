@@ -183,7 +183,9 @@ TEST_F(CoreTest, FailedStartUpSaysWhatItTriedAndSavesNothing) {
   TCalcForm core(port_, lock_, shell);
   EXPECT_FALSE(core.StartUpOk());
   ASSERT_EQ(port_.messages.size(), 1u);
-  EXPECT_EQ(port_.messages[0].text, "アプリケーションの初期化に失敗しました。(3)");
+  EXPECT_EQ(port_.messages[0].text, "アプリケーションの初期化に失敗しました。(3)\n試したファイル:\n" +
+                                        (dir_ / "Vistello").string() + ": ファイルがありません\n" +
+                                        (dir_ / "DOVEDORA.brsc").string() + ": ファイルがありません");
   EXPECT_EQ(port_.errorBeeps, 1);
   EXPECT_NE(core.StartUpReport().find((dir_ / "Vistello").string()), std::string::npos) << core.StartUpReport();
   EXPECT_NE(core.StartUpReport().find((dir_ / "DOVEDORA.brsc").string()), std::string::npos) << core.StartUpReport();
@@ -191,6 +193,40 @@ TEST_F(CoreTest, FailedStartUpSaysWhatItTriedAndSavesNothing) {
   EXPECT_EQ(port_.width, 0);
   core.Shutdown();
   EXPECT_EQ(Settings(), "[General]\nskin=1\n");
+}
+
+TEST_F(CoreTest, TheNoArchiveMessageGivesTheReadersAnswerForEachFile) {
+  struct Row {
+    const char* what;
+    std::string programBytes;  // empty: no program file
+    std::string besideBytes;   // empty: no archive file beside it
+    std::string want;          // the lines after the message's first
+  };
+  const std::string program = (dir_ / "Vistello").string();
+  const std::string beside = (dir_ / "DOVEDORA.brsc").string();
+  const std::string notAnArchive(4096, 'x');
+  const Row rows[] = {
+      {"neither file", "", "", program + ": ファイルがありません\n" + beside + ": ファイルがありません"},
+      {"a program without an archive, none beside", notAnArchive, "",
+       program + ": アーカイブがありません、または壊れています\n" + beside + ": ファイルがありません"},
+      {"a damaged archive beside", notAnArchive, "BRSC" + notAnArchive,
+       program + ": アーカイブがありません、または壊れています\n" + beside +
+           ": アーカイブがありません、または壊れています"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::remove(program);
+    fs::remove(beside);
+    if (!r.programBytes.empty()) std::ofstream(program, std::ios::binary) << r.programBytes;
+    if (!r.besideBytes.empty()) std::ofstream(beside, std::ios::binary) << r.besideBytes;
+    port_ = RecordingPort{};
+    app::ShellOptions shell;
+    shell.programFile = program;
+    shell.places = {"Vistello.ini", dir_.string(), ""};
+    TCalcForm core(port_, lock_, shell);
+    ASSERT_EQ(port_.messages.size(), 1u);
+    EXPECT_EQ(port_.messages[0].text, "アプリケーションの初期化に失敗しました。(3)\n試したファイル:\n" + r.want);
+  }
 }
 
 TEST_F(CoreTest, AnotherInstanceEndsTheStartUp) {

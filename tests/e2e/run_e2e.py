@@ -313,8 +313,11 @@ def no_archive(s, args):
     settings = os.path.join(s.tmp, "app", "Vistello.ini")
     program = s.start(path)
     dismiss_error(s, program, NO_ARCHIVE)
-    for tried in (path, os.path.join(os.path.dirname(path), "DOVEDORA.brsc")):
-        expect(tried in program.trace(), f"the standard error line does not name {tried}")
+    message = program.trace().split("message error: ", 1)[1].split("vistello: start-up failed", 1)[0]
+    for tried, answer in ((path, "アーカイブがありません、または壊れています"),
+                          (os.path.join(os.path.dirname(path), "DOVEDORA.brsc"), "ファイルがありません")):
+        expect(tried in program.trace().split("start-up failed: ", 1)[1], f"the standard error line does not name {tried}")
+        expect(f"\n{tried}: {answer}\n" in message, f"the message does not give {tried} with its answer: {message!r}")
     expect("first frame" not in program.trace(), "a window was shown after the failed start-up")
     expect(not os.path.exists(settings), "settings were written after a failed start-up")
     documents = [os.path.join(dp, f) for dp, _, fs in os.walk(s.home) for f in fs if f.endswith(".ini")]
