@@ -26,7 +26,7 @@ std::string AlreadyRunningMessage() {
 }
 
 bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedLock& lock,
-                      MessageSink& messages, bool& created) {
+                      MessageSink& messages, bool& created, const std::function<void(std::int64_t holder)>& foundOther) {
   created = false;
   if (!init.SingleInstance()) return true;
   const std::string name = InstanceLockName(init.about.clockName, init.PerExeMutex(), exeFileName);
@@ -35,6 +35,7 @@ bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedL
       created = true;
       return true;
     case NamedLock::Result::HeldElsewhere:
+      if (foundOther) foundOther(lock.Holder(name));
       messages.ShowMessage(MessageKind::Error, AlreadyRunningMessage());
       return false;
     case NamedLock::Result::Unavailable:

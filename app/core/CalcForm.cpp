@@ -243,7 +243,8 @@ bool TCalcForm::RunStartUp() {
   }
 
   bool created = false;
-  if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created)) {
+  const auto raiseOther = [this](std::int64_t holder) { port_.RaiseOtherInstance(holder); };
+  if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created, raiseOther)) {
     startUpReport_ = "another instance is running";
     return false;
   }

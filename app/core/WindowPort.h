@@ -3,6 +3,7 @@
 // decided by the core (TCalcForm) and reaches the screen through these calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,10 @@ class WindowPort {
 
   virtual void StartTimer(TimerId timer, int milliseconds) = 0;
   virtual void StopTimer(TimerId timer) = 0;
+
+  // Brings the main window of the instance already running (process
+  // `processId`, 0 when unknown) to the front, where the window system lets it.
+  virtual void RaiseOtherInstance(std::int64_t processId) = 0;
 
   // Closes the main window; the core's Shutdown follows from the front end.
   virtual void Close() = 0;

@@ -412,6 +412,8 @@ void CalcWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 namespace vistello::app {
 
+void CalcWindow::RaiseOtherInstance(std::int64_t processId) { app::RaiseProcessWindows(processId); }
+
 void CalcWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (core_) core_->FormMoved();

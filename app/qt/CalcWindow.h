@@ -66,6 +66,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void StartTimer(TimerId timer, int milliseconds) override;
   void StopTimer(TimerId timer) override;
   void Close() override { close(); }
+  void RaiseOtherInstance(std::int64_t processId) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -28,6 +28,9 @@ bool WindowSystemComposites();
 // interactive move of `window`; false where the window system offers none.
 bool StartWindowMove(QWidget* window, int x, int y);
 
+// Brings the windows of process `pid` to the front, where the window system lets it.
+void RaiseProcessWindows(long long pid);
+
 // The screen position of `window`'s top-left corner as the window system has
 // it now. Qt's own idea of a top-level window's place can lag behind, or stay
 // at (0, 0), when a window manager has reparented it.

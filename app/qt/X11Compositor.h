@@ -35,3 +35,12 @@ namespace vistello::app {
 std::string X11DisplayProblem();
 
 }  // namespace vistello::app
+
+namespace vistello::app {
+
+// Brings the viewable top-level windows of process `pid` (by _NET_WM_PID) to
+// the front: through the window manager (_NET_ACTIVE_WINDOW) when one runs,
+// else by restacking them itself. False when none was found.
+bool X11RaiseProcessWindows(xcb_connection_t* connection, int screen, std::uint32_t pid);
+
+}  // namespace vistello::app

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "app/win32/AboutForm.h"
@@ -446,6 +447,25 @@ void CalcWindow::StartTimer(TimerId timer, int milliseconds) {
 }
 
 void CalcWindow::StopTimer(TimerId timer) { KillTimer(hwnd_, TimerIdOf(timer)); }
+
+void CalcWindow::RaiseOtherInstance(std::int64_t /*processId*/) {
+  // The named mutex does not tell its owner: the calculator window of another process.
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        wchar_t name[64] = {};
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId() || !GetClassNameW(w, name, 64) || std::wcscmp(name, kClassName) != 0) return TRUE;
+        if (!IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(data) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  if (!found) return;
+  if (IsIconic(found)) ShowWindow(found, SW_RESTORE);
+  SetForegroundWindow(found);
+}
 
 void CalcWindow::Close() {
   // Not from inside the core's own call.

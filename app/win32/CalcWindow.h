@@ -59,6 +59,7 @@ class CalcWindow final : public WindowPort {
   void StartTimer(TimerId timer, int milliseconds) override;
   void StopTimer(TimerId timer) override;
   void Close() override;
+  void RaiseOtherInstance(std::int64_t processId) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

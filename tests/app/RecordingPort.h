@@ -96,13 +96,21 @@ class RecordingPort final : public app::WindowPort {
   }
   void StopTimer(app::TimerId t) override { timerRunning[static_cast<int>(t)] = false; }
   void Close() override { ++closes; }
+  void RaiseOtherInstance(std::int64_t processId) override {
+    raised.push_back(processId);
+    messagesWhenRaised = messages.size();
+  }
+  std::vector<std::int64_t> raised;
+  std::size_t messagesWhenRaised = 0;
 };
 
 // A lock that is always free, or always held elsewhere.
 class FakeLock final : public skin::NamedLock {
  public:
   bool heldElsewhere = false;
+  std::int64_t holder = 0;
   Result Acquire(const std::string&) override { return heldElsewhere ? Result::HeldElsewhere : Result::Acquired; }
+  std::int64_t Holder(const std::string&) const override { return holder; }
 };
 
 }  // namespace vistello::test

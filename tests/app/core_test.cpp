@@ -232,10 +232,13 @@ TEST_F(CoreTest, TheNoArchiveMessageGivesTheReadersAnswerForEachFile) {
 TEST_F(CoreTest, AnotherInstanceEndsTheStartUp) {
   WriteArchive({.singleInstance = true});
   lock_.heldElsewhere = true;
+  lock_.holder = 4242;
   TCalcForm& core = Start();
   EXPECT_FALSE(core.StartUpOk());
   EXPECT_FALSE(core.LockCreated());
   ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.raised, (std::vector<std::int64_t>{4242})) << "the running window comes to the front";
+  EXPECT_EQ(port_.messagesWhenRaised, 0u) << "before the message shows";
 }
 
 TEST_F(CoreTest, KeysPressTheButtonsTheSkinBinds) {

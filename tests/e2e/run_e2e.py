@@ -680,6 +680,38 @@ def without_display(s, args):
     expect(not os.path.exists(os.path.join(folder, "Vistello.ini")), "settings were written")
 
 
+def stacking(s):
+    """Client windows from the bottom up, as the window manager stacks them."""
+    out = s.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+
+def one_per_settings_file(s, args):
+    """The program as it ships runs once: a second start brings the first window to the front, shows the
+    guard's message and ends; the first goes on."""
+    first, window, g = start_shipped(s, args)
+    # Another program's window over it.
+    other_folder = os.path.join(s.tmp, "other")
+    os.makedirs(other_folder)
+    other_path = os.path.join(other_folder, "Vistello")
+    subprocess.run([args.fixture, other_path, "--append-to", args.program], check=True, timeout=SHORT)
+    other = s.start(other_path)
+    cover = other.main_window()
+    wait_for("the other window on top", lambda: stacking(s).index(cover) > stacking(s).index(window))
+    path = os.path.join(s.tmp, "app", "Vistello")
+    second = s.start(path)
+    boxes = wait_for("the message box エラー", lambda: s.find_named("エラー", second.pid), LONG)
+    expect(f"message error: {ALREADY_RUNNING}" in second.trace(), "the message is not the guard's")
+    wait_for("the first window in front of the other", lambda: stacking(s).index(window) > stacking(s).index(cover))
+    s.key("Return", window=boxes[0])
+    rc = second.wait_exit(LONG)
+    expect(rc == 1, f"the second start ended with {rc}")
+    expect("first frame" not in second.trace(), "the second instance showed its window")
+    expect(first.running() and window in first.windows(), "the first window went away")
+    quit_with_ctrl_q(s, first, window)
+    quit_with_ctrl_q(s, other, cover)
+
+
 # ---- the journal window and the about dialog ----
 
 def ink(shot, x0, y0, x1, y1):
@@ -853,7 +885,7 @@ SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, s
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
                                      about, sounds, end_signals, kill_after_pause, unwritable,
-                                     without_display]}
+                                     without_display, one_per_settings_file]}
 
 
 def main():
