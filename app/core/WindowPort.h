@@ -69,6 +69,11 @@ class WindowPort {
   // Hands the left press at screen point `from` to the window system's
   // interactive move; false where the window system offers none.
   virtual bool StartSystemMove(Point from) = 0;
+  // Ends a move started by StartSystemMove that the window system may still
+  // be waiting to end (the button came up before its move began).
+  virtual void CancelSystemMove() = 0;
+  // How far the pointer goes with a button held before a press becomes a drag.
+  virtual int DragDistance() const = 0;
   // While a button press is tracked, pointer events keep coming to the window
   // wherever the pointer goes.
   virtual void GrabPointer(bool grab) = 0;

@@ -219,6 +219,10 @@ Point CalcWindow::PointerPosition() const { return ToPoint(QCursor::pos()); }
 
 bool CalcWindow::StartSystemMove(Point from) { return app::StartWindowMove(this, from.x, from.y); }
 
+void CalcWindow::CancelSystemMove() { app::CancelWindowMove(this); }
+
+int CalcWindow::DragDistance() const { return QApplication::startDragDistance(); }
+
 void CalcWindow::GrabPointer(bool grab) {
   if (grab) {
     grabMouse();

@@ -48,6 +48,8 @@ class CalcWindow final : public QWidget, public WindowPort {
   std::vector<Rect> ScreenAreas() const override;
   Point PointerPosition() const override;
   bool StartSystemMove(Point from) override;
+  void CancelSystemMove() override;
+  int DragDistance() const override;
   void GrabPointer(bool grab) override;
   int ScreenWidth() const override;
   void FocusMain() override;

@@ -28,6 +28,10 @@ bool WindowSystemComposites();
 // interactive move of `window`; false where the window system offers none.
 bool StartWindowMove(QWidget* window, int x, int y);
 
+// Ends a move StartWindowMove handed to the window manager, in case the
+// button came up before the window manager began it.
+void CancelWindowMove(QWidget* window);
+
 // Brings the windows of process `pid` to the front, where the window system lets it.
 void RaiseProcessWindows(long long pid);
 

@@ -71,6 +71,12 @@ bool X11StartWindowMove(xcb_connection_t* c, int screen, std::uint32_t window, i
   const xcb_window_t root = RootOf(c, screen);
   const xcb_atom_t moveResize = Atom(c, "_NET_WM_MOVERESIZE");
   if (root == XCB_WINDOW_NONE || !Supported(c, root, moveResize)) return false;
+  // A move begun after the release would follow the pointer until the next click.
+  if (xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)) {
+    const bool held = (p->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+    std::free(p);
+    if (!held) return true;
+  }
   xcb_client_message_event_t ev{};
   ev.response_type = XCB_CLIENT_MESSAGE;
   ev.format = 32;
@@ -87,6 +93,24 @@ bool X11StartWindowMove(xcb_connection_t* c, int screen, std::uint32_t window, i
                  reinterpret_cast<const char*>(&ev));
   xcb_flush(c);
   return true;
+}
+
+void X11CancelWindowMove(xcb_connection_t* c, int screen, std::uint32_t window) {
+  if (!c) return;
+  const xcb_window_t root = RootOf(c, screen);
+  const xcb_atom_t moveResize = Atom(c, "_NET_WM_MOVERESIZE");
+  if (root == XCB_WINDOW_NONE || moveResize == XCB_ATOM_NONE) return;
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = moveResize;
+  ev.data.data32[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
+  ev.data.data32[3] = XCB_BUTTON_INDEX_1;
+  ev.data.data32[4] = 1;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  xcb_flush(c);
 }
 
 bool X11WindowPosition(xcb_connection_t* c, int screen, std::uint32_t window, int& x, int& y) {

@@ -20,7 +20,10 @@ namespace vistello::app {
 // Hands a left-button press on `window` at root position (x, y) to the window
 // manager's interactive move (_NET_WM_MOVERESIZE). False, with nothing sent,
 // when no window manager offers it.
+// With the first button already up nothing is sent (true: there is nothing to move).
 bool X11StartWindowMove(xcb_connection_t* connection, int screen, std::uint32_t window, int x, int y);
+// Cancels a move the window manager may have begun (_NET_WM_MOVERESIZE_CANCEL).
+void X11CancelWindowMove(xcb_connection_t* connection, int screen, std::uint32_t window);
 
 // Where the window's top-left corner is on the screen, as the X server has it
 // now; false when the server does not answer.

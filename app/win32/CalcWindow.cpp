@@ -333,12 +333,20 @@ Point CalcWindow::PointerPosition() const {
 
 bool CalcWindow::StartSystemMove(Point /*from*/) {
   // The system's own move loop, as a press on a caption starts it; it returns
-  // when the button is let go.
+  // when the button is let go. Begun after the release, it would wait for the next click.
+  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if ((GetAsyncKeyState(primary) & 0x8000) == 0) return true;
   grabbing_ = false;
   ReleaseCapture();
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE + 2, 0);
   return true;
 }
+
+void CalcWindow::CancelSystemMove() {
+  // The system's move loop ends with the button itself.
+}
+
+int CalcWindow::DragDistance() const { return std::max(GetSystemMetrics(SM_CXDRAG), 1); }
 
 void CalcWindow::GrabPointer(bool grab) {
   // The core follows a press from the pointer events alone (a press leaving a

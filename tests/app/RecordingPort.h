@@ -68,6 +68,10 @@ class RecordingPort final : public app::WindowPort {
     ++systemMoves;
     return systemMove;
   }
+  void CancelSystemMove() override { ++cancels; }
+  int DragDistance() const override { return dragDistance; }
+  int cancels = 0;
+  int dragDistance = 10;
   void GrabPointer(bool grab) override { grabs += grab ? 1 : -1; }
   int ScreenWidth() const override { return screenWidth; }
   void FocusMain() override { ++focusMain; }

@@ -348,19 +348,46 @@ TEST_F(CoreTest, APressRepaintsOnlyItsButtonAndTheDisplay) {
   EXPECT_EQ(std::count(port_.presented.begin(), port_.presented.end(), ButtonRect(0)), 2);  // pressed, normal
 }
 
-TEST_F(CoreTest, APressElsewhereMovesTheWindow) {
+TEST_F(CoreTest, APressElsewhereMovesTheWindowOnceThePointerMovesWithTheButtonHeld) {
   Start();
+  const std::size_t moves = port_.moves.size();
+  const app::PointerEvent from = At(kNoButton, kHeldLeft);
+  const auto at = [&](int dx, int dy, unsigned held) {
+    return app::PointerEvent{{0, 0}, {from.screen.x + dx, from.screen.y + dy}, held, 0};
+  };
+  // A tap (press and release at once) and then the pointer going away: nothing moves.
   Down(kNoButton);
-  EXPECT_EQ(port_.systemMoves, 1) << "the window system's move comes first";
-  port_.systemMove = false;
   Up(kNoButton);
-  // Without one, the window follows the pointer until the release.
+  core_->FormMouseMove(at(100, 0, kHeldNone));
+  EXPECT_EQ(port_.systemMoves, 0) << "a click on the face hands nothing to the window system";
+  EXPECT_EQ(port_.moves.size(), moves);
+  EXPECT_EQ(port_.grabs, 0);
+
+  // Held, short of the drag distance: still nothing; then past it: the window system's move, from the press.
+  Down(kNoButton);
+  core_->FormMouseMove(at(4, 5, kHeldLeft));
+  EXPECT_EQ(port_.systemMoves, 0);
+  core_->FormMouseMove(at(6, 5, kHeldLeft));
+  EXPECT_EQ(port_.systemMoves, 1);
+  EXPECT_EQ(port_.grabs, 0) << "the pointer is the window system's now";
+  core_->FormMouseUp(MouseButton::Left, at(6, 5, kHeldNone));
+  EXPECT_EQ(port_.cancels, 1) << "a release that reached the window ends the move";
+  // A move whose release the window system kept: the next press starts afresh.
+  Down(kNoButton);
+  core_->FormMouseMove(at(20, 0, kHeldLeft));
+  EXPECT_EQ(port_.systemMoves, 2);
+  Down(kNoButton);
+  Up(kNoButton);
+  EXPECT_EQ(port_.systemMoves, 2);
+  EXPECT_EQ(port_.grabs, 0);
+
+  // Without a move from the window system the window follows the pointer 1:1 until the release.
+  port_.systemMove = false;
   const Point start = port_.position;
   Down(kNoButton);
-  const app::PointerEvent from = At(kNoButton, kHeldLeft);
-  core_->FormMouseMove({{0, 0}, {from.screen.x + 30, from.screen.y + 20}, kHeldLeft, 0});
+  core_->FormMouseMove(at(30, 20, kHeldLeft));
   EXPECT_EQ(port_.position, (Point{start.x + 30, start.y + 20}));
-  core_->FormMouseUp(MouseButton::Left, {{0, 0}, {from.screen.x + 35, from.screen.y - 5}, kHeldNone, 0});
+  core_->FormMouseUp(MouseButton::Left, at(35, -5, kHeldNone));
   EXPECT_EQ(port_.position, (Point{start.x + 35, start.y - 5}));
   EXPECT_EQ(port_.grabs, 0);
   core_->FormMouseMove(At({5, 5}, kHeldNone));

@@ -482,6 +482,30 @@ def drag(s, args):
            f"saved {values['FormLeft']}, {values['FormTop']}; the window stood at {moved.x}, {moved.y}")
 
 
+def tap(s, args):
+    """Taps on the face (press and release with no delay, as a touchpad gives them): after each, the pointer
+    moves 100 px and the window stays; a drag afterwards still moves it."""
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    start = (g.x + 5, g.y + 30)  # the face left of the display, on no button
+    for _ in range(5):
+        s.move_pointer(*start)
+        s.run(["xdotool", "mousedown", "1", "mouseup", "1"])
+        time.sleep(0.2)
+        s.move_pointer(start[0] + 100, start[1])
+        time.sleep(0.3)
+        now = s.geometry(window)
+        expect((now.x, now.y) == (g.x, g.y), f"the window followed the pointer after a tap: {now}")
+    s.move_pointer(*start)
+    s.button_down()
+    for step in range(1, 6):
+        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
+    s.button_up()
+    s.wait_geometry(window, (g.x + 60, g.y + 40, None, None))
+    quit_with_ctrl_q(s, program, window)
+
+
 def sheet_pixel(args, folder, rect_in_sheet):
     """The button sheet's (r, g, b, a) at a point, as the PNG stores it."""
     x, y = rect_in_sheet
@@ -885,7 +909,7 @@ SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, s
                                      no_archive, single_instance, shipped, clicks, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
                                      about, sounds, end_signals, kill_after_pause, unwritable,
-                                     without_display, one_per_settings_file]}
+                                     without_display, one_per_settings_file, tap]}
 
 
 def main():
