@@ -87,6 +87,17 @@ void AddItems(HMENU menu, const MenuItem& model, std::vector<std::string>& names
   }
 }
 
+// The visible calculator window of another process, into *data.
+BOOL CALLBACK FindOtherCalculator(HWND w, LPARAM data) {
+  wchar_t name[64] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == GetCurrentProcessId() || !GetClassNameW(w, name, 64) || std::wcscmp(name, kClassName) != 0) return TRUE;
+  if (!IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = w;
+  return FALSE;
+}
+
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   auto& areas = *reinterpret_cast<std::vector<Rect>*>(data);
   static const auto getMonitorInfo = User32<GetMonitorInfoFn>("GetMonitorInfoW");
@@ -331,11 +342,18 @@ Point CalcWindow::PointerPosition() const {
   return {p.x, p.y};
 }
 
-bool CalcWindow::StartSystemMove(Point /*from*/) {
+bool CalcWindow::StartSystemMove(Point from) {
   // The system's own move loop, as a press on a caption starts it; it returns
   // when the button is let go. Begun after the release, it would wait for the next click.
   const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
   if ((GetAsyncKeyState(primary) & 0x8000) == 0) return true;
+  // The loop measures from where the pointer is now: the way it went since the press is made up first.
+  POINT now{};
+  RECT r{};
+  if (GetCursorPos(&now) && GetWindowRect(hwnd_, &r) && (now.x != from.x || now.y != from.y)) {
+    SetWindowPos(hwnd_, nullptr, r.left + (now.x - from.x), r.top + (now.y - from.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   grabbing_ = false;
   ReleaseCapture();
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE + 2, 0);
@@ -459,17 +477,7 @@ void CalcWindow::StopTimer(TimerId timer) { KillTimer(hwnd_, TimerIdOf(timer)); 
 void CalcWindow::RaiseOtherInstance(std::int64_t /*processId*/) {
   // The named mutex does not tell its owner: the calculator window of another process.
   HWND found = nullptr;
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        wchar_t name[64] = {};
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == GetCurrentProcessId() || !GetClassNameW(w, name, 64) || std::wcscmp(name, kClassName) != 0) return TRUE;
-        if (!IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(data) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumWindows(&FindOtherCalculator, reinterpret_cast<LPARAM>(&found));
   if (!found) return;
   if (IsIconic(found)) ShowWindow(found, SW_RESTORE);
   SetForegroundWindow(found);
