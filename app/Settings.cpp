@@ -344,6 +344,13 @@ bool SaveSettings(const SettingsPlaces& places, const SettingsFeatures& features
   return store.Close();
 }
 
+std::string SettingsSnapshot(const SettingsFeatures& features, const AppSettings& settings, const Calculator& calc) {
+  SettingsStore store;
+  store.OpenText({});
+  WriteSettings(store, features, settings, calc);
+  return store.Text();
+}
+
 void RestoreCalculator(Calculator& calc, bool loaded, bool clearOnRun) { calc.Restore(loaded && !clearOnRun); }
 
 }  // namespace vistello

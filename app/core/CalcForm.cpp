@@ -1,6 +1,7 @@
 #include "app/core/CalcForm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -67,6 +68,7 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
       skins_(*this, *this),
       calc_(*this),
       menus_(MenuModel::Create()),
+      autosave_(options_.autosave),
       pointer_(port, skins_.Loader(), *this) {
   // Decided before anything is shown, the start-up messages included.
   settings_.language = std::string(LanguageChoiceName(ParseLanguageChoice(LoadLanguageSetting(options_.places))));
@@ -97,16 +99,13 @@ TCalcForm::~TCalcForm() {
   CloseArchive(skins_.Archive());
 }
 
-void TCalcForm::Shutdown() {
+void TCalcForm::Shutdown(Ending ending) {
   if (shutDown_) return;
   shutDown_ = true;
   port_.StopTimer(TimerId::DisplayUpdate);
   port_.StopTimer(TimerId::JournalDeactivate);
-  if (startUpOk_) {
-    settings_.skin = skins_.Loader().CurrentSlot();
-    RememberPosition();
-    SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
-  }
+  port_.StopTimer(TimerId::Autosave);
+  SaveState(ending);
   // The journal goes with the main window.
   if (journalOpen_) {
     journalOpen_ = false;
@@ -114,12 +113,103 @@ void TCalcForm::Shutdown() {
   }
 }
 
+void TCalcForm::SaveNow(Ending ending) {
+  if (!shutDown_) SaveState(ending);
+}
+
+bool TCalcForm::SaveState(Ending ending) {
+  if (!startUpOk_) return false;
+  settings_.skin = skins_.Loader().CurrentSlot();
+  if (ending != Ending::LostDisplay) RememberPosition();
+  const SettingsFeatures features{journalEnabled_, skins_.Init().clearOnRunDefault};
+  const bool ok = SaveSettings(options_.places, features, settings_, calc_);
+  if (ok) {
+    savedSnapshot_ = SettingsSnapshot(features, settings_, calc_);
+    saveFailureTold_ = false;
+  } else {
+    ReportSaveFailure(ending);
+  }
+  return ok;
+}
+
+void TCalcForm::ReportSaveFailure(Ending ending) {
+  if (saveFailureTold_) return;
+  saveFailureTold_ = true;
+  std::vector<std::string> folders;
+  for (const std::string* dir : {&options_.places.programDir, &options_.places.userDir}) {
+    if (!dir->empty()) folders.push_back(*dir);
+  }
+  std::string where;
+  std::string text(Tr(TextId::SaveFailed));
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    where += (i == 0 ? "" : " or ") + folders[i];
+    text += "\n" + folders[i];
+  }
+  if (folders.empty()) {
+    where = Tr(TextId::NoFolder);
+    text += "\n";
+    text += Tr(TextId::NoFolder);
+  }
+  const std::string line = Fill(Tr(TextId::ReportSaveFailed), {options_.places.fileName, where});
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  if (ending != Ending::Quit) return;  // nothing may hold up an ending the desktop asked for
+  if (options_.trace) {
+    std::fprintf(stderr, "vistello: message warning: %s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  port_.WarningBeep();
+  port_.ShowMessage(skin::MessageKind::Warning, text);
+}
+
+std::int64_t TCalcForm::Now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TCalcForm::NoteChange() {
+  if (!startUpOk_ || shutDown_ || !shown_) return;
+  port_.StartTimer(TimerId::Autosave, autosave_.Changed(Now()));
+}
+
+void TCalcForm::Autosave() {
+  port_.StopTimer(TimerId::Autosave);
+  if (!startUpOk_ || shutDown_) return;
+  const std::int64_t now = Now();
+  if (pointer_.Busy()) {
+    // Not in the middle of a press: the pointer is grabbed, a dialog must not come up.
+    port_.StartTimer(TimerId::Autosave, options_.autosave.minGapMs);
+    return;
+  }
+  int next = 0;
+  if (!autosave_.Due(now, next)) {
+    if (next > 0) port_.StartTimer(TimerId::Autosave, next);
+    return;
+  }
+  autosave_.Saved(now);
+  settings_.skin = skins_.Loader().CurrentSlot();
+  RememberPosition();
+  // Nothing changed since the last save: nothing is written.
+  if (SettingsSnapshot({journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_) == savedSnapshot_) return;
+  SaveState(Ending::Quit);
+}
+
+void TCalcForm::FormMoved() { NoteChange(); }
+
 // ---- start-up ----
 
 bool TCalcForm::FailStartUp(skin::MessageKind kind, skin::MessageId message) {
   skins_.Source().Release();
   ShowMessage(kind, message);
   if (startUpReport_.empty()) startUpReport_ = MessageFor(language_, message, options_.archiveName);
+  return false;
+}
+
+bool TCalcForm::FailStartUp(skin::MessageKind kind, std::string_view text) {
+  skins_.Source().Release();
+  ShowText(kind, text);
+  if (startUpReport_.empty()) startUpReport_ = std::string(text);
   return false;
 }
 
@@ -143,6 +233,23 @@ bool TCalcForm::RunStartUp() {
                        skins_.Source().Path() + ": " + StatusText(static_cast<ResStatus>(skins_.Archive().lastError)) +
                        ")";
     }
+    if (up.check == skin::InitCheck::NoRecord) {
+      // Which files were tried, and what the reader found in each.
+      const auto answer = [](ResStatus opened) {
+        return Tr(ArchiveAnswerText(opened == kStatusOk ? kStatusNotFound : opened));
+      };
+      std::string message = MessageFor(language_, skin::InitCheckMessage(up.check), options_.archiveName);
+      message += "\n";
+      message += Tr(TextId::FilesTried);
+      message += "\n" + options_.programFile + ": ";
+      message += answer(up.programFile);
+      if (up.programFile != kStatusOk) {
+        message += "\n" + beside + ": ";
+        message += answer(up.archive);
+      }
+      lastSkinMessage_ = skin::InitCheckMessage(up.check);
+      return FailStartUp(skin::InitCheckKind(up.check), std::string_view(message));
+    }
     return FailStartUp(skin::InitCheckKind(up.check), skin::InitCheckMessage(up.check));
   }
   const skin::InitData& init = skins_.Init();
@@ -154,7 +261,8 @@ bool TCalcForm::RunStartUp() {
   RefreshSkinCaptions();
 
   bool created = false;
-  if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created)) {
+  const auto raiseOther = [this](std::int64_t holder) { port_.RaiseOtherInstance(holder); };
+  if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created, raiseOther)) {
     startUpReport_ = std::string(Tr(TextId::ReportRunning));
     return false;
   }
@@ -316,14 +424,21 @@ void TCalcForm::RestorePosition() {
 
 void TCalcForm::FormShow() {
   if (shown_) return;
-  shown_ = true;
   if (!startUpOk_) {
+    shown_ = true;
     port_.SetClientSize(0, 0);
-  } else if (skins_.Loader().CurrentSlot() >= 0) {
+    return;
+  }
+  if (skins_.Loader().CurrentSlot() >= 0) {
     ApplyWindowMode(true);
   } else {
     Present(ClientRect());
   }
+  // What the file would hold now is no change to save: the window as it stands.
+  settings_.skin = skins_.Loader().CurrentSlot();
+  RememberPosition();
+  savedSnapshot_ = SettingsSnapshot({journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
+  shown_ = true;
 }
 
 void TCalcForm::FormPaint() { Present(ClientRect()); }
@@ -382,7 +497,10 @@ void TCalcForm::FormKeyPress(int& ch) {
     return;
   }
   const int code = skins_.Loader().ButtonForKey(static_cast<std::uint8_t>(ch));
-  if (code >= 0) calc_.PressButton(code);
+  if (code >= 0) {
+    calc_.PressButton(code);
+    NoteChange();
+  }
   ch = 0;
 }
 
@@ -407,6 +525,10 @@ void TCalcForm::JournalFormActivate() { port_.StartTimer(TimerId::JournalDeactiv
 void TCalcForm::JournalFormDeactivate() { port_.StopTimer(TimerId::JournalDeactivate); }
 
 void TCalcForm::OnTimer(TimerId timer) {
+  if (timer == TimerId::Autosave) {
+    Autosave();
+    return;
+  }
   if (timer == TimerId::JournalDeactivate) {
     // A click into the journal hands the keyboard back a second later.
     port_.StopTimer(TimerId::JournalDeactivate);
@@ -436,6 +558,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::AlwaysOnTop:
     case Command::None: break;
   }
+  NoteChange();
 }
 
 void TCalcForm::RefreshOptionMarks() {
@@ -537,6 +660,7 @@ void TCalcForm::ClickButton(int code) {
   SetButtonState(code, skin::ButtonState::Pressed);
   SetButtonState(code, skin::ButtonState::Normal);
   calc_.PressButton(code);
+  NoteChange();
 }
 
 void TCalcForm::QuitPPClick() { port_.Close(); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "app/Settings.h"
 #include "app/core/Input.h"
+#include "app/core/Autosave.h"
 #include "app/core/Language.h"
 #include "app/core/MenuModel.h"
 #include "app/core/Placement.h"
@@ -84,6 +86,8 @@ struct ShellOptions {
   bool layered = false;          // per-pixel alpha; a window shape otherwise
   bool trace = false;            // the window mode, and every message, on stderr
   platform::LocaleEnvironment locale;  // the user's language when the settings leave it to the system
+  AutosaveTiming autosave;       // when changes are written while the program runs
+  std::function<std::int64_t()> clock;  // milliseconds of a steady clock; none: the system's
 };
 
 // The window where no skin could be loaded: a plain face of the creation size.
@@ -106,9 +110,15 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Why a start-up failed, for the standard error line: what was tried and
   // the archive reader's answer.
   const std::string& StartUpReport() const { return startUpReport_; }
-  // Saves the settings when start-up succeeded. Called once, when the main
-  // window closes, before anything is torn down.
-  void Shutdown();
+  // How the program comes to its end: the user quits (a dialog may still
+  // speak), the desktop ends it (a signal, the session's end: nothing may
+  // hold the ending up), or the display went away (the window cannot be asked).
+  enum class Ending { Quit, Session, LostDisplay };
+  // Saves the settings when start-up succeeded. Called when the main window
+  // closes, before anything is torn down; later calls do nothing.
+  void Shutdown(Ending ending = Ending::Quit);
+  // Saves now and runs on (the session manager asks before the session ends).
+  void SaveNow(Ending ending);
 
   // Read access for front ends and tests.
   const MenuModel& Menus() const { return menus_; }
@@ -139,6 +149,8 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void FormMouseDown(MouseButton button, const PointerEvent& e);
   void FormMouseMove(const PointerEvent& e);
   void FormMouseUp(MouseButton button, const PointerEvent& e);
+  // The window system moved the window (a drag, the window manager).
+  void FormMoved();
   void OnTimer(TimerId timer);
   // The journal window became active, or stopped being so.
   void JournalFormActivate();
@@ -154,8 +166,17 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Start-up.
   bool RunStartUp();
   bool FailStartUp(skin::MessageKind kind, skin::MessageId message);
+  bool FailStartUp(skin::MessageKind kind, std::string_view text);
   // A message of the shell's own, in the interface's language.
   void ShowText(skin::MessageKind kind, std::string_view text);
+  bool SaveState(Ending ending);
+  // The state may have changed: the autosave timer runs.
+  void NoteChange();
+  // The first save that fails after start-up or after a good one is told:
+  // a line on stderr, and a warning dialog unless the desktop is ending the program.
+  void ReportSaveFailure(Ending ending);
+  void Autosave();
+  std::int64_t Now() const;
   bool LoadSkinSlot(int slot);
   void LoadStartUpSkin();
   void ShowPlainFace();
@@ -188,7 +209,10 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
 
   // The pointer's side.
   void SetButtonState(int code, skin::ButtonState state) override;
-  void PressButton(int code) override { calc_.PressButton(code); }
+  void PressButton(int code) override {
+    calc_.PressButton(code);
+    NoteChange();
+  }
 
   // The engine's side.
   void Beep(BeepKind kind) override;
@@ -224,6 +248,11 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::optional<skin::MessageId> faceMessage_;
   bool plainFace_ = false;
   bool journalOpen_ = false;
+
+  // Saving while running: when, and what the file holds since the last save.
+  AutosavePolicy autosave_;
+  std::string savedSnapshot_;
+  bool saveFailureTold_ = false;
 
   // Presentation.
   SurfaceBuffer surface_;

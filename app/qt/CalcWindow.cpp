@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
@@ -218,6 +219,10 @@ Point CalcWindow::PointerPosition() const { return ToPoint(QCursor::pos()); }
 
 bool CalcWindow::StartSystemMove(Point from) { return app::StartWindowMove(this, from.x, from.y); }
 
+void CalcWindow::CancelSystemMove() { app::CancelWindowMove(this); }
+
+int CalcWindow::DragDistance() const { return QApplication::startDragDistance(); }
+
 void CalcWindow::GrabPointer(bool grab) {
   if (grab) {
     grabMouse();
@@ -407,6 +412,17 @@ void CalcWindow::mouseMoveEvent(QMouseEvent* event) {
 void CalcWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (!core_) return;
   if (const auto button = ButtonOf(event->button())) core_->FormMouseUp(*button, ToPointer(*event));
+}
+
+}  // namespace vistello::app
+
+namespace vistello::app {
+
+void CalcWindow::RaiseOtherInstance(std::int64_t processId) { app::RaiseProcessWindows(processId); }
+
+void CalcWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (core_) core_->FormMoved();
 }
 
 }  // namespace vistello::app

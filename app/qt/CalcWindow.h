@@ -48,6 +48,8 @@ class CalcWindow final : public QWidget, public WindowPort {
   std::vector<Rect> ScreenAreas() const override;
   Point PointerPosition() const override;
   bool StartSystemMove(Point from) override;
+  void CancelSystemMove() override;
+  int DragDistance() const override;
   void GrabPointer(bool grab) override;
   int ScreenWidth() const override;
   void FocusMain() override;
@@ -67,6 +69,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void StartTimer(TimerId timer, int milliseconds) override;
   void StopTimer(TimerId timer) override;
   void Close() override { close(); }
+  void RaiseOtherInstance(std::int64_t processId) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -76,12 +79,13 @@ class CalcWindow final : public QWidget, public WindowPort {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
   void TraceFirstFrame();
 
-  std::array<QTimer, 2> timers_;
+  std::array<QTimer, kTimerCount> timers_;
   // Made before the core and gone after it: the core plays through it.
   std::unique_ptr<DesktopSound> sound_;
   TJournalForm* journal_ = nullptr;

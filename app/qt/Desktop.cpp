@@ -64,6 +64,26 @@ bool StartWindowMove(QWidget* window, int x, int y) {
   return window->windowHandle()->startSystemMove();
 }
 
+void CancelWindowMove(QWidget* window) {
+  if (!window || !window->windowHandle()) return;
+#if QT_CONFIG(xcb)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) X11CancelWindowMove(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()));
+  }
+#endif
+}
+
+void RaiseProcessWindows(long long pid) {
+  if (pid <= 0 || pid > 0x7FFFFFFF) return;
+#if QT_CONFIG(xcb)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) X11RaiseProcessWindows(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(pid));
+  }
+#endif
+}
+
 void WindowScreenPosition(const QWidget* window, int& x, int& y) {
   x = window->x();
   y = window->y();

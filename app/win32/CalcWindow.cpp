@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "app/win32/AboutForm.h"
@@ -87,6 +88,17 @@ void AddItems(HMENU menu, const MenuItem& model, std::vector<std::string>& names
   }
 }
 
+// The visible calculator window of another process, into *data.
+BOOL CALLBACK FindOtherCalculator(HWND w, LPARAM data) {
+  wchar_t name[64] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == GetCurrentProcessId() || !GetClassNameW(w, name, 64) || std::wcscmp(name, kClassName) != 0) return TRUE;
+  if (!IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = w;
+  return FALSE;
+}
+
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   auto& areas = *reinterpret_cast<std::vector<Rect>*>(data);
   static const auto getMonitorInfo = User32<GetMonitorInfoFn>("GetMonitorInfoW");
@@ -155,8 +167,7 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
 CalcWindow::~CalcWindow() {
   journal_.reset();
   if (hwnd_) {
-    KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
-    KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+    for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
@@ -332,14 +343,29 @@ Point CalcWindow::PointerPosition() const {
   return {p.x, p.y};
 }
 
-bool CalcWindow::StartSystemMove(Point /*from*/) {
+bool CalcWindow::StartSystemMove(Point from) {
   // The system's own move loop, as a press on a caption starts it; it returns
-  // when the button is let go.
+  // when the button is let go. Begun after the release, it would wait for the next click.
+  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if ((GetAsyncKeyState(primary) & 0x8000) == 0) return true;
+  // The loop measures from where the pointer is now: the way it went since the press is made up first.
+  POINT now{};
+  RECT r{};
+  if (GetCursorPos(&now) && GetWindowRect(hwnd_, &r) && (now.x != from.x || now.y != from.y)) {
+    SetWindowPos(hwnd_, nullptr, r.left + (now.x - from.x), r.top + (now.y - from.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   grabbing_ = false;
   ReleaseCapture();
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE + 2, 0);
   return true;
 }
+
+void CalcWindow::CancelSystemMove() {
+  // The system's move loop ends with the button itself.
+}
+
+int CalcWindow::DragDistance() const { return std::max(GetSystemMetrics(SM_CXDRAG), 1); }
 
 void CalcWindow::GrabPointer(bool grab) {
   // The core follows a press from the pointer events alone (a press leaving a
@@ -466,6 +492,15 @@ void CalcWindow::StartTimer(TimerId timer, int milliseconds) {
 
 void CalcWindow::StopTimer(TimerId timer) { KillTimer(hwnd_, TimerIdOf(timer)); }
 
+void CalcWindow::RaiseOtherInstance(std::int64_t /*processId*/) {
+  // The named mutex does not tell its owner: the calculator window of another process.
+  HWND found = nullptr;
+  EnumWindows(&FindOtherCalculator, reinterpret_cast<LPARAM>(&found));
+  if (!found) return;
+  if (IsIconic(found)) ShowWindow(found, SW_RESTORE);
+  SetForegroundWindow(found);
+}
+
 void CalcWindow::Close() {
   // Not from inside the core's own call.
   PostMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -517,9 +552,7 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_TIMER:
-      if (core_ && (wParam == TimerIdOf(TimerId::DisplayUpdate) || wParam == TimerIdOf(TimerId::JournalDeactivate))) {
-        core_->OnTimer(static_cast<TimerId>(wParam - 1));
-      }
+      if (core_ && wParam >= 1 && wParam <= static_cast<WPARAM>(kTimerCount)) core_->OnTimer(static_cast<TimerId>(wParam - 1));
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -547,6 +580,9 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP:
       Pointer(message, wParam, lParam);
       return 0;
+    case WM_MOVE:
+      if (core_) core_->FormMoved();
+      break;
     case WM_CAPTURECHANGED:
       // The capture taken away mid-press (another window, a system dialog):
       // the press ends where the pointer is, with no button held.
@@ -573,13 +609,21 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Closed from its own window: the way the menu command takes it, so that its mark stays true.
       if (core_ && core_->JournalOpen()) core_->journalMIClick();
       return 0;
+    case WM_QUERYENDSESSION:
+      // The session may end: what there is gets saved, and the program agrees.
+      if (core_) core_->SaveNow(TCalcForm::Ending::Session);
+      return TRUE;
     case WM_ENDSESSION:
-      // The session ends without a WM_CLOSE: the settings are saved now.
-      if (wParam && core_) core_->Shutdown();
+      // The session ends without a WM_CLOSE: saved as on a quit, no dialog.
+      if (wParam) {
+        for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
+        if (core_) core_->Shutdown(TCalcForm::Ending::Session);
+        if (sound_) sound_->Shutdown();
+        PostQuitMessage(0);
+      }
       return 0;
     case WM_CLOSE:
-      KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
-      KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+      for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
       if (core_) core_->Shutdown();
       // A sound still playing must not hold the program up.
       if (sound_) sound_->Shutdown();

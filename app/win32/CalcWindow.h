@@ -41,6 +41,8 @@ class CalcWindow final : public WindowPort {
   std::vector<Rect> ScreenAreas() const override;
   Point PointerPosition() const override;
   bool StartSystemMove(Point from) override;
+  void CancelSystemMove() override;
+  int DragDistance() const override;
   void GrabPointer(bool grab) override;
   int ScreenWidth() const override;
   void FocusMain() override;
@@ -60,6 +62,7 @@ class CalcWindow final : public WindowPort {
   void StartTimer(TimerId timer, int milliseconds) override;
   void StopTimer(TimerId timer) override;
   void Close() override;
+  void RaiseOtherInstance(std::int64_t processId) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -14,6 +14,7 @@
 #include "app/core/CommandLine.h"
 #include "app/win32/CalcWindow.h"
 #include "app/core/Texts.h"
+#include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "platform/Paths.h"
 #include "platform/win32/Wide.h"
@@ -44,17 +45,25 @@ std::vector<std::string> Arguments() {
   return args;
 }
 
+// --help, --version and lines not understood are answered in a message box
+// (a program without a console has no terminal to print to) and on the
+// standard streams when they lead somewhere.
+int Answer(const vistello::app::CommandLine& line) {
+  const bool misuse = line.action == vistello::app::StartAction::Misuse;
+  const std::string text =
+      vistello::app::AnswerFor(line, vistello::platform::FileNameOf(vistello::platform::ProgramFile()), false);
+  std::fputs(text.c_str(), misuse ? stderr : stdout);
+  std::fflush(misuse ? stderr : stdout);
+  const std::wstring body = vistello::platform::win32::Widen(text);
+  MessageBoxW(nullptr, body.c_str(), L"Vistello", MB_OK | (misuse ? MB_ICONERROR : MB_ICONINFORMATION));
+  return misuse ? vistello::app::kExitMisuse : 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
   const vistello::app::CommandLine line = vistello::app::ParseCommandLine(Arguments());
-  if (!line.error.empty()) {
-    const std::string text = line.error + "\n" + std::string(vistello::app::kUsage);
-    std::fputs(("vistello: " + text).c_str(), stderr);
-    std::fflush(stderr);
-    ShowFatal(text.c_str());
-    return 2;
-  }
+  if (line.action != vistello::app::StartAction::Run) return Answer(line);
   vistello::app::KeepPixelsUnscaled();
   vistello::app::ProcessNamedLock lock;
   bool created = false;
