@@ -166,6 +166,7 @@ bool TCalcForm::RunStartUp() {
   port_.MenuChanged();
   RestorePosition();
   calc_.BuildDisplay();
+  announced_ = ShownNumber();
   return true;
 }
 
@@ -319,7 +320,17 @@ void TCalcForm::FormPaint() { Present(ClientRect()); }
 
 void TCalcForm::Beep(BeepKind /*kind*/) { port_.StandardBeep(); }
 
-void TCalcForm::RepaintDisplay() { Compose(ToRect(skins_.Loader().Geometry().display)); }
+void TCalcForm::RepaintDisplay() {
+  Compose(ToRect(skins_.Loader().Geometry().display));
+  AnnounceDisplay();
+}
+
+void TCalcForm::AnnounceDisplay() {
+  std::string shown = ShownNumber();
+  if (shown == announced_) return;
+  announced_ = std::move(shown);
+  port_.DisplayChanged(announced_);
+}
 
 void TCalcForm::PlayButtonSound(int code, int n) {
   if (!sounds_ || code < 0 || code >= kButtonCount) return;
@@ -343,6 +354,11 @@ void TCalcForm::FormKeyDown(int& key, unsigned shift) {
       RunCommand(*item);
       return;
     }
+  } else if (key == kVkApps || (key == kVkF10 && (shift & (kShift | kAlt)) == kShift)) {
+    key = 0;
+    swallowNextChar_ = true;
+    PopupMenuAtDisplay();
+    return;
   } else {
     int ch = 0;
     switch (key) {
@@ -438,6 +454,7 @@ void TCalcForm::Skin0Click(int slot) {
   }
   calc_.FitDisplay();
   Compose(ClientRect());
+  AnnounceDisplay();
 }
 
 void TCalcForm::SndMuteMIClick() {
@@ -494,6 +511,14 @@ void TCalcForm::ClickButton(int code) {
   SetButtonState(code, skin::ButtonState::Pressed);
   SetButtonState(code, skin::ButtonState::Normal);
   calc_.PressButton(code);
+}
+
+void TCalcForm::PopupMenuAtDisplay() {
+  const Point window = port_.Position();
+  const skin::SkinRect& d = skins_.Loader().Geometry().display;
+  // Without a skin there is no display: the window's corner.
+  const Point at = skins_.Loader().CurrentSlot() >= 0 ? Point{window.x + d.left, window.y + d.bottom} : window;
+  port_.PopupMenu(MenuId::Main, at);
 }
 
 void TCalcForm::QuitPPClick() { port_.Close(); }

@@ -124,6 +124,8 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::string ButtonName(int code) const;
   std::string ShownNumber() const;
   void ClickButton(int code);
+  // Opens the main menu at the display's lower-left corner, as the menu key does.
+  void PopupMenuAtDisplay();
 
   // Window events.
   void FormShow();  // the first show
@@ -173,6 +175,8 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void Present(const Rect& rect);
   void RememberPosition();
   void RestorePosition();
+  // Tells the window when the shown number changed since it last heard.
+  void AnnounceDisplay();
 
   // The pointer's side.
   void SetButtonState(int code, skin::ButtonState state) override;
@@ -211,6 +215,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::string faceText_;
   bool plainFace_ = false;
   bool journalOpen_ = false;
+  std::string announced_;
 
   // Presentation.
   SurfaceBuffer surface_;

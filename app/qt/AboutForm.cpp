@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/core/Accessibility.h"
+
 namespace vistello::app {
 namespace {
 
@@ -37,6 +39,7 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindo
   Copyright2Label = MakeLabel(this, "Copyright2Label", QRect(14, 112, 292, 17));
   aboutImage = new QLabel(this);
   aboutImage->setObjectName(QStringLiteral("aboutImage"));
+  aboutImage->setAccessibleName(QString::fromUtf8(kAboutPictureName));
   aboutImage->setGeometry(23, 13, 16, 16);
   okBtn = new QPushButton(QStringLiteral("OK"), this);
   okBtn->setObjectName(QStringLiteral("okBtn"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/win32/AboutForm.h"
+#include "app/win32/Accessible.h"
 #include "app/win32/JournalForm.h"
 #include "app/win32/DesktopSound.h"
 #include "platform/win32/OsVersion.h"
@@ -150,9 +151,14 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"ＭＳ Ｐゴシック");
   sound_ = std::make_unique<WinDesktopSound>(soundUi_);
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
+  accessible_ = CreateClientAccessible(hwnd_, *core_);
 }
 
 CalcWindow::~CalcWindow() {
+  // Screen readers may hold it longer than the window lives.
+  DetachClientAccessible(accessible_);
+  ReleaseClientAccessible(accessible_);
+  accessible_ = nullptr;
   journal_.reset();
   if (hwnd_) {
     KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
@@ -373,6 +379,8 @@ void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) {
               MB_OK | (warning ? MB_ICONWARNING : MB_ICONERROR));
 }
 
+void CalcWindow::DisplayChanged(std::string_view /*text*/) { AnnounceDisplayChanged(hwnd_); }
+
 void CalcWindow::SetClipboardText(std::string_view text) {
   if (!OpenClipboard(hwnd_)) return;
   EmptyClipboard();
@@ -523,14 +531,21 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      if (core_) {
-        // Virtual-key codes are the core's own key codes.
-        int key = static_cast<int>(wParam);
-        core_->FormKeyDown(key, ShiftNow());
-      }
-      if (message == WM_SYSKEYDOWN) break;  // Alt+F4 and the like stay the system's
+      int key = static_cast<int>(wParam);
+      // Virtual-key codes are the core's own key codes.
+      if (core_) core_->FormKeyDown(key, ShiftNow());
+      // Alt+F4 and the like stay the system's; Shift+F10 opened the menu.
+      if (message == WM_SYSKEYDOWN && key != 0) break;
       return 0;
     }
+    case WM_CONTEXTMENU:
+      // The core opens the menu itself, for the right button and the menu keys.
+      return 0;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT) && accessible_) {
+        if (const LRESULT answer = AnswerGetObject(accessible_, wParam)) return answer;
+      }
+      break;
     case WM_CHAR: {
       if (core_) {
         int ch = SingleByteCharacter(static_cast<wchar_t>(wParam));

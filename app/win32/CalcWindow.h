@@ -17,6 +17,7 @@ namespace vistello::app {
 class WinDesktopSound;
 
 class TJournalForm;
+class ClientAccessible;
 
 class CalcWindow final : public WindowPort {
  public:
@@ -50,6 +51,7 @@ class CalcWindow final : public WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   std::string ClipboardText() override;
+  void DisplayChanged(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
   void OpenJournal(Point at, const std::vector<std::string>& lines) override;
@@ -100,6 +102,7 @@ class CalcWindow final : public WindowPort {
   std::unique_ptr<WinDesktopSound> sound_;
   std::unique_ptr<TJournalForm> journal_;
   std::unique_ptr<TCalcForm> core_;
+  ClientAccessible* accessible_ = nullptr;  // what WM_GETOBJECT hands out
 };
 
 // The core's character for a typed UTF-16 unit: its code page 932 byte when

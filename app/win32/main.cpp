@@ -3,6 +3,7 @@
 // closes, and the single-instance lock given up last.
 #include <windows.h>
 #include <shellapi.h>  // CommandLineToArgvW
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     return 2;
   }
   vistello::app::KeepPixelsUnscaled();
+  // Screen readers get the window's accessible object through COM.
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
   vistello::app::ProcessNamedLock lock;
   bool created = false;
   int status = 0;
@@ -87,5 +90,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     status = 1;
   }
   if (created) lock.Release();
+  if (com) CoUninitialize();
   return status;
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "FixtureArchive.h"
+#include "app/core/Accessibility.h"
 #include "RecordingPort.h"
 #include "app/core/CalcForm.h"
 #include "app/core/CommandLine.h"
@@ -21,6 +22,7 @@ namespace vistello::test {
 namespace {
 
 using app::kCtrl;
+using app::kShift;
 using app::kHeldLeft;
 using app::kHeldNone;
 using app::kHeldRight;
@@ -745,6 +747,79 @@ TEST(CommandLineTest, UserArchiveIsTheNamedFileElseTheDataFolders) {
       << "a named file is tried even when missing, so that the mistake is reported";
   EXPECT_EQ(app::UserArchiveFor({}, "").path, "");
   fs::remove_all(dir);
+}
+
+TEST_F(CoreTest, EveryChangeOfTheShownNumberIsAnnouncedOnce) {
+  TCalcForm& core = Start();
+  // 1, 1, +, 1, =: "+" leaves 11 shown; a key bound to nothing and a
+  // refused "=" after an error would change nothing either.
+  for (int ch : {'1', '1', '+', '1', '='}) Key(app::kVkOther, ch);
+  Key('7', '7');
+  EXPECT_EQ(port_.announced, (std::vector<std::string>{"1", "11", "1", "12"}));
+  EXPECT_EQ(core.ShownNumber(), "12");
+  core.ClickButton(kCodeAllClear);
+  EXPECT_EQ(port_.announced.back(), "0");
+  // A skin switch rebuilds the display; the number it shows stays.
+  const std::size_t before = port_.announced.size();
+  core.RunCommand(core.Menus().SkinItem(0));
+  EXPECT_EQ(port_.announced.size(), before);
+}
+
+TEST_F(CoreTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheDisplay) {
+  Start();
+  port_.position = {300, 200};
+  const Point at{300 + kDisplayX, 200 + kDisplayY + kDisplayHeight};
+  struct Stroke {
+    int key;
+    unsigned shift;
+    bool opens;
+  };
+  for (const Stroke& s : std::initializer_list<Stroke>{{app::kVkApps, 0, true},
+                                                       {app::kVkF10, kShift, true},
+                                                       {app::kVkF10, 0, false},
+                                                       {app::kVkF10, kShift | app::kAlt, false},
+                                                       {app::kVkApps, kCtrl, false}}) {
+    port_.popups.clear();
+    int key = s.key;
+    core_->FormKeyDown(key, s.shift);
+    ASSERT_EQ(port_.popups.size(), s.opens ? 1u : 0u) << s.key << " " << s.shift;
+    if (!s.opens) continue;
+    EXPECT_EQ(key, 0) << "the key is used up";
+    EXPECT_EQ(port_.popups[0].menu, app::MenuId::Main);
+    EXPECT_EQ(port_.popups[0].at, at);
+  }
+}
+
+TEST(CaptionText, NamesAndAccessKeysApart) {
+  struct Row {
+    const char* caption;
+    const char* name;
+    const char* key;
+  };
+  for (const Row& r : std::initializer_list<Row>{{"バージョン情報...(&A)", "バージョン情報...", "A"},
+                                                 {"終了(&X)", "終了", "X"},
+                                                 {"Skin&0", "Skin0", "0"},
+                                                 {"Skin10(&A)", "Skin10", "A"},
+                                                 {"(&4)", "", "4"},
+                                                 {"R&&B(&R)", "R&B", "R"},
+                                                 {"R&&B", "R&B", ""},
+                                                 {"plain", "plain", ""},
+                                                 {"trailing&", "trailing&", ""},
+                                                 {"", "", ""}}) {
+    EXPECT_EQ(app::CaptionName(r.caption), r.name) << r.caption;
+    EXPECT_EQ(app::CaptionAccessKey(r.caption), r.key) << r.caption;
+  }
+}
+
+TEST_F(CoreTest, ButtonsKnowTheKeysThatPressThem) {
+  TCalcForm& core = Start();
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeDigit1), (std::vector<std::string>{"Left", "1"}));
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeEquals), (std::vector<std::string>{"Enter", "="}));
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeAllClear), (std::vector<std::string>{"Escape", "A"}));
+  EXPECT_TRUE(app::ButtonKeyNames(core.Loader(), kCodeDigit7).empty());
+  EXPECT_TRUE(app::ButtonKeyNames(core.Loader(), -1).empty());
+  EXPECT_EQ(app::KeyCharName(0xB1), "ｱ");
+  EXPECT_EQ(app::KeyCharName(0x80), "");
 }
 
 }  // namespace
