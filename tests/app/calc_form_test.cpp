@@ -262,6 +262,7 @@ TEST_F(CalcFormTest, TheAboutDialogTakesTheLayout) {
     EXPECT_EQ(about->Copyright1Label->text().toStdString(), "");
     EXPECT_FALSE(about->aboutImage->isHidden());
     EXPECT_EQ(about->aboutImage->geometry(), QRect(kAboutPictureLeft, kAboutPictureTop, 16, 16));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(about->aboutImage)->text(QAccessible::Name), QStringLiteral("ロゴ"));
     EXPECT_EQ(about->okBtn->geometry(), QRect(200, 110, 75, 25));
     QTimer::singleShot(0, about->okBtn, &QPushButton::click);
   };
@@ -342,12 +343,6 @@ TEST_F(CalcFormTest, TheDisplayIsTextAndValueAndTheWindowsAreWindows) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Journal()->JournalMemo())->text(QAccessible::Name),
             QStringLiteral("ジャーナル"));
   form->Core().journalMIClick();
-
-  app::TAboutForm about(form.get());
-  ASSERT_TRUE(about.BuildAboutDialog(form->Core().AboutLayoutNow()));
-  auto* picture = about.findChild<QWidget*>(QStringLiteral("aboutImage"));
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(picture)->text(QAccessible::Name), QStringLiteral("ロゴ"));
 }
 
 TEST_F(CalcFormTest, MenuItemsReadWithoutTheirAccessKeyMarks) {
