@@ -242,6 +242,9 @@ void ReadSettings(const SettingsStore& store, const SettingsFeatures& features, 
     s.skin = store.ReadInteger(kGeneral, "skin", 0);
     s.soundMute = store.ReadBool(kGeneral, "soundMute", false);
     s.clearOnRun = store.ReadBool(kGeneral, "clearOnRun", features.clearOnRunDefault);
+    // Only the levels the menu offers; anything else is the skin's own size.
+    const std::int32_t zoom = store.ReadInteger(kGeneral, "Zoom", 100);
+    s.zoom = zoom == 150 || zoom == 200 ? zoom : 100;
     s.formLeft = store.ReadInteger(kStatus, "FormLeft", kNoSavedPosition);
     s.formTop = store.ReadInteger(kStatus, "FormTop", kNoSavedPosition);
     st.inputVal = ReadExtended(store, "inputVal");
@@ -277,6 +280,7 @@ void WriteSettings(SettingsStore& store, const SettingsFeatures& features, const
     store.WriteInteger(kGeneral, "skin", s.skin);
     store.WriteBool(kGeneral, "soundMute", s.soundMute);
     store.WriteBool(kGeneral, "clearOnRun", s.clearOnRun);
+    store.WriteInteger(kGeneral, "Zoom", s.zoom);
     store.WriteInteger(kStatus, "FormLeft", s.formLeft);
     store.WriteInteger(kStatus, "FormTop", s.formTop);
     WriteExtended(store, "inputVal", st.inputVal);

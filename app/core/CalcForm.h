@@ -126,6 +126,10 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void ClickButton(int code);
   // Opens the main menu at the display's lower-left corner, as the menu key does.
   void PopupMenuAtDisplay();
+  // Where a button (by code) or the display (-1) is, in window coordinates;
+  // the present button at a window point, or -1.
+  Rect PartRect(int code) const;
+  int ButtonAt(Point window) const;
 
   // Window events.
   void FormShow();  // the first show
@@ -162,12 +166,15 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void PastePPClick();
   void AboutMIClick();
   void QuitPPClick();
+  void ZoomMIClick(int percent);
   void RefreshOptionMarks();
   // The about dialog the about command shows now.
   AboutDialog AboutLayoutNow() const;
 
   // Layout, composition and presentation.
+  // The window's area, and the skin's (the window's at 100 %).
   Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
+  Rect SkinClientRect() const { return {0, 0, skinWidth_, skinHeight_}; }
   Point BaseTopLeft() const;
   void ApplySkinLayout() override;
   void ApplyWindowMode(bool restyle);
@@ -179,6 +186,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void AnnounceDisplay();
 
   // The pointer's side.
+  PointerEvent OnSkin(const PointerEvent& e) const;
   void SetButtonState(int code, skin::ButtonState state) override;
   void PressButton(int code) override { calc_.PressButton(code); }
 
@@ -220,6 +228,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Presentation.
   SurfaceBuffer surface_;
   DirectBmp back_;
+  DirectBmp composed_;  // the face at the skin's size, before the zoom
+  int skinWidth_ = kInitialWidth;
+  int skinHeight_ = kInitialHeight;
   int windowWidth_ = kInitialWidth;
   int windowHeight_ = kInitialHeight;
   bool shown_ = false;

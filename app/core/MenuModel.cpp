@@ -49,7 +49,8 @@ Item* FindIn(Item& root, std::string_view name) {
 
 template <typename Item>
 Item* CommandIn(Item& root, Command command, int tag) {
-  if (root.command == command && (command != Command::Skin || root.tag == tag)) return &root;
+  const bool tagged = command == Command::Skin || command == Command::Zoom;
+  if (root.command == command && (!tagged || root.tag == tag)) return &root;
   for (auto& child : root.items) {
     if (Item* found = CommandIn(child, command, tag)) return found;
   }
@@ -63,6 +64,15 @@ const MenuItem* ShortcutIn(const MenuItem& root, int key) {
     if (const MenuItem* found = ShortcutIn(child, key)) return found;
   }
   return nullptr;
+}
+
+// One of the radio items that pick the zoom.
+MenuItem Zoom(std::string name, std::string caption, int percent) {
+  MenuItem item = Check(Item(std::move(name), std::move(caption), Command::Zoom));
+  item.tag = percent;
+  item.radio = true;
+  item.checked = percent == 100;
+  return item;
 }
 
 // "Skin&0" ... "Skin&9", "Skin10(&A)" ... "Skin15(&F)": the captions before start-up.
@@ -97,6 +107,10 @@ MenuModel MenuModel::Create() {
                                        Check(Item("ClearOnRunMI", "起動時にクリアー(&S)", Command::ClearOnRun)),
                                        Hidden(Item("N4", "コピー時に内部表現でコピー(&C)", Command::CopyInternal)),
                                        Hidden(Item("N5", "常に最前面に表示(&F)", Command::AlwaysOnTop)),
+                                       Separator("N7"),
+                                       Zoom("Zoom100MI", "表示倍率 100%(&1)", 100),  // "Zoom 100%"
+                                       Zoom("Zoom150MI", "表示倍率 150%(&5)", 150),  // "Zoom 150%"
+                                       Zoom("Zoom200MI", "表示倍率 200%(&2)", 200),  // "Zoom 200%"
                                    }),
                            Separator("N3"),
                            Item("CopyPP", "値をコピー(&C)", Command::Copy, 'C'),

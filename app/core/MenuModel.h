@@ -24,6 +24,7 @@ enum class Command {
   Paste,
   Journal,
   Quit,
+  Zoom,  // item's `tag` is the zoom in percent
 };
 
 // A shortcut is Ctrl with one key, named by its key code (an upper-case letter).
@@ -64,6 +65,7 @@ struct MenuModel {
   MenuItem& PasteItem() { return ItemFor(Command::Paste); }
   MenuItem& JournalItem() { return ItemFor(Command::Journal); }
   MenuItem& QuitItem() { return ItemFor(Command::Quit); }
+  MenuItem& ZoomItem(int percent) { return ItemFor(Command::Zoom, percent); }
   const MenuItem& AboutItem() const { return ItemFor(Command::About); }
   const MenuItem& SkinItem(int slot) const { return ItemFor(Command::Skin, slot); }
   const MenuItem& MuteItem() const { return ItemFor(Command::SoundMute); }
@@ -72,9 +74,10 @@ struct MenuModel {
   const MenuItem& PasteItem() const { return ItemFor(Command::Paste); }
   const MenuItem& JournalItem() const { return ItemFor(Command::Journal); }
   const MenuItem& QuitItem() const { return ItemFor(Command::Quit); }
+  const MenuItem& ZoomItem(int percent) const { return ItemFor(Command::Zoom, percent); }
 
  private:
-  // The main menu's item that runs `command` (with `tag` for a skin); every
+  // The main menu's item that runs `command` (with `tag` for a skin or a zoom); every
   // command of the accessors above has exactly one.
   MenuItem& ItemFor(Command command, int tag = 0);
   const MenuItem& ItemFor(Command command, int tag = 0) const;

@@ -59,7 +59,7 @@ class PartAccessible final : public QAccessibleInterface,
 
   QRect rect() const override {
     if (!isValid()) return {};
-    const Rect r = code_ < 0 ? Convert(window_->Core().Loader().Geometry().display) : Convert(Entry().rect);
+    const Rect r = window_->Core().PartRect(code_);
     const QPoint topLeft = window_->mapToGlobal(QPoint(r.left, r.top));
     return {topLeft, QSize(static_cast<int>(r.Width()), static_cast<int>(r.Height()))};
   }
@@ -127,7 +127,6 @@ class PartAccessible final : public QAccessibleInterface,
   QVariant minimumStepSize() const override { return {}; }
 
  private:
-  static Rect Convert(const skin::SkinRect& r) { return {r.left, r.top, r.right, r.bottom}; }
   const skin::ButtonEntry& Entry() const {
     return window_->Core().Loader().Buttons()[static_cast<std::size_t>(code_)];
   }

@@ -136,7 +136,7 @@ class ClientAccessible final : public IAccessible {
       s = STATE_SYSTEM_FOCUSABLE | (GetFocus() == hwnd_ ? STATE_SYSTEM_FOCUSED : 0);
     } else if (code < 0) {
       s = STATE_SYSTEM_READONLY;
-    } else if (core_->Loader().Buttons()[static_cast<std::size_t>(code)].state == 2) {
+    } else if (core_->Loader().Buttons()[static_cast<std::size_t>(code)].state == skin::ButtonState::Pressed) {
       s = STATE_SYSTEM_PRESSED;
     }
     if (!IsWindowVisible(hwnd_)) s |= STATE_SYSTEM_INVISIBLE;
@@ -197,8 +197,7 @@ class ClientAccessible final : public IAccessible {
     if (IsSelf(child)) {
       GetClientRect(hwnd_, &r);
     } else {
-      const skin::SkinRect& s = code < 0 ? core_->Loader().Geometry().display
-                                         : core_->Loader().Buttons()[static_cast<std::size_t>(code)].rect;
+      const Rect s = core_->PartRect(code);
       r = {s.left, s.top, s.right, s.bottom};
     }
     POINT corner{r.left, r.top};
@@ -240,8 +239,8 @@ class ClientAccessible final : public IAccessible {
     if (!PtInRect(&client, p)) return S_FALSE;
     child->vt = VT_I4;
     child->lVal = CHILDID_SELF;
-    const int code = core_->HitButton({p.x, p.y});
-    const skin::SkinRect& d = core_->Loader().Geometry().display;
+    const int code = core_->ButtonAt({p.x, p.y});
+    const Rect d = core_->PartRect(-1);
     const std::vector<int> codes = Children();
     for (std::size_t i = 0; i < codes.size(); ++i) {
       const bool display = codes[i] < 0 && p.x >= d.left && p.x < d.right && p.y >= d.top && p.y < d.bottom;

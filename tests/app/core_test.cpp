@@ -11,6 +11,7 @@
 
 #include "FixtureArchive.h"
 #include "app/core/Accessibility.h"
+#include "app/core/Zoom.h"
 #include "RecordingPort.h"
 #include "app/core/CalcForm.h"
 #include "app/core/CommandLine.h"
@@ -820,6 +821,64 @@ TEST_F(CoreTest, ButtonsKnowTheKeysThatPressThem) {
   EXPECT_TRUE(app::ButtonKeyNames(core.Loader(), -1).empty());
   EXPECT_EQ(app::KeyCharName(0xB1), "ｱ");
   EXPECT_EQ(app::KeyCharName(0x80), "");
+}
+
+TEST_F(CoreTest, TheZoomScalesTheWindowItsPictureAndItsPointer) {
+  TCalcForm& core = Start();
+  port_.position = {200, 100};
+  const int width = port_.width;
+  const int height = port_.height;
+  const app::SurfaceBuffer& surface = core.Surface();
+  const std::vector<std::uint8_t> before(surface.Pixels(), surface.Pixels() + surface.Stride() * height);
+  const std::size_t moves = port_.moves.size();
+
+  core.RunCommand(core.Menus().ZoomItem(200));
+  EXPECT_EQ(port_.width, 2 * width);
+  EXPECT_EQ(port_.height, 2 * height);
+  EXPECT_EQ(port_.position, (Point{200, 100})) << "the top-left corner stays";
+  EXPECT_GT(port_.moves.size(), moves);
+  EXPECT_TRUE(core.Menus().ZoomItem(200).checked);
+  EXPECT_FALSE(core.Menus().ZoomItem(100).checked);
+  ASSERT_EQ(surface.Width(), 2 * width);
+  for (int y = 0; y < 2 * height; ++y) {
+    for (int x = 0; x < 2 * width; ++x) {
+      const std::uint8_t* now = surface.Pixels() + y * surface.Stride() + 4 * x;
+      const std::uint8_t* was = before.data() + (y / 2) * static_cast<std::size_t>(width) * 4 + 4 * (x / 2);
+      ASSERT_TRUE(std::equal(now, now + 4, was)) << x << "," << y;
+    }
+  }
+  // A click on the button's zoomed rectangle presses it: near its far corner,
+  // beyond the rectangle the skin gives it.
+  const Rect one = ButtonRect(0);
+  const Point farCorner{2 * one.right - 2, 2 * one.bottom - 2};
+  ASSERT_EQ(core.PartRect(kCodeDigit1), (Rect{2 * one.left, 2 * one.top, 2 * one.right, 2 * one.bottom}));
+  Click(farCorner);
+  EXPECT_EQ(core.Calc().CopyText(), "1");
+  EXPECT_EQ(core.ButtonAt(farCorner), kCodeDigit1);
+  EXPECT_EQ(core.ButtonAt({2 * one.left - 1, 2 * one.top}), -1);
+  // The journal stands beside the zoomed window.
+  core.journalMIClick();
+  EXPECT_EQ(port_.journalAt, (Point{200 + 2 * width + app::kJournalGap, 100}));
+  core.journalMIClick();
+
+  core.RunCommand(core.Menus().ZoomItem(150));
+  EXPECT_EQ(port_.width, app::ZoomLength(width, 150));
+  core.Shutdown();
+  EXPECT_NE(Settings().find("Zoom=150"), std::string::npos) << Settings();
+}
+
+TEST_F(CoreTest, AStoredZoomIsTakenAtStartAndAnOddOneIgnored) {
+  WriteArchive();
+  for (const auto& [stored, want] : std::initializer_list<std::pair<const char*, int>>{
+           {"200", 200}, {"150", 150}, {"175", 100}, {"-1", 100}, {"x", 100}}) {
+    WriteSettings(std::string("[General]\nZoom=") + stored + "\n");
+    core_.reset();
+    port_ = RecordingPort();
+    TCalcForm& core = Start();
+    EXPECT_EQ(port_.width, app::ZoomLength(core.Loader().Geometry().base.right - core.Loader().Geometry().base.left, want))
+        << stored;
+    EXPECT_TRUE(core.Menus().ZoomItem(want).checked) << stored;
+  }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ def half_blue_band(size):
 
 LAST_DIGIT = 12 + DIGITS - 1
 SETTINGS_KEYS = [
-    ("General", ["skin", "soundMute", "clearOnRun"]),
+    ("General", ["skin", "soundMute", "clearOnRun", "Zoom"]),
     ("Status", ["FormLeft", "FormTop"]),
     ("Calculator", ["inputVal", "answerVal", "errorFlag", "overflowRoundFlag", "allClearTrigger", "prevValFlag",
                     "inputCount", "inputLetter", "inputSymbol", "fpClmn", "fpFlag", "minus"]
