@@ -41,6 +41,14 @@ void Pump() {
   }
 }
 
+bool menuSeen = false;
+
+void CALLBACK CloseMenu(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  if (FindWindowW(L"#32768", nullptr)) menuSeen = true;
+  EndMenu();
+}
+
 class MsaaTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,19 +164,11 @@ TEST_F(MsaaTest, TheMenuKeysOpenTheMenuAtTheDisplay) {
   ASSERT_NE(acc, nullptr);
   acc->Release();
   // The menu runs modally; a timer closes it once it is up.
-  static bool opened = false;
-  opened = false;
-  SetTimer(window_->Handle(), 77, 300, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    if (HWND menu = FindWindowW(L"#32768", nullptr)) {
-      opened = true;
-      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    }
-    EndMenu();
-  });
+  menuSeen = false;
+  SetTimer(window_->Handle(), 77, 300, &CloseMenu);
   SendMessageW(window_->Handle(), WM_KEYDOWN, VK_APPS, 0);
   KillTimer(window_->Handle(), 77);
-  EXPECT_TRUE(opened);
+  EXPECT_TRUE(menuSeen);
 }
 
 }  // namespace
