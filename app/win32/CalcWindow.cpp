@@ -130,6 +130,20 @@ bool SystemLayersWindows() {
 }
 
 void KeepPixelsUnscaled() {
+  // Per monitor where the system knows it (Windows 10 1703, else 8.1), else
+  // for the whole system (Vista); earlier systems never stretch.
+  using SetContextFn = BOOL(WINAPI*)(HANDLE);
+  if (const auto setContext = User32<SetContextFn>("SetProcessDpiAwarenessContext")) {
+    if (setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;  // per monitor, version 2
+  }
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+    using SetAwarenessFn = HRESULT(WINAPI*)(int);
+    const auto setAwareness =
+        reinterpret_cast<SetAwarenessFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+    const bool done = setAwareness && SUCCEEDED(setAwareness(2));  // per monitor
+    if (done) return;  // shcore stays loaded for the process
+    FreeLibrary(shcore);
+  }
   if (const auto setProcessDpiAware = User32<SetProcessDpiAwareFn>("SetProcessDPIAware")) setProcessDpiAware();
 }
 
@@ -538,6 +552,8 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (message == WM_SYSKEYDOWN && key != 0) break;
       return 0;
     }
+    case 0x02E0:  // WM_DPICHANGED: the window keeps its pixels; the zoom is the user's to choose
+      return 0;
     case WM_CONTEXTMENU:
       // The core opens the menu itself, for the right button and the menu keys.
       return 0;

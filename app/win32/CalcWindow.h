@@ -113,7 +113,10 @@ int SingleByteCharacter(wchar_t c);
 // the NT family from Windows 2000 on.
 bool SystemLayersWindows();
 
-// Skins are drawn pixel for pixel: the system is told not to scale the windows.
+// Skins are drawn pixel for pixel, and enlarged only by the zoom the user
+// picks: the process is DPI-aware (per monitor where the system offers it,
+// looked up at run time), so positions and sizes are the screen's pixels
+// and the system does not stretch the window's bitmap.
 void KeepPixelsUnscaled();
 
 }  // namespace vistello::app
