@@ -23,9 +23,9 @@ struct AppSettings {
   std::int32_t skin = 0;  // -1 when no skin is loaded
   bool soundMute = false;
   bool clearOnRun = false;
-  std::int32_t zoom = 100;  // percent: 100, 150 or 200
   std::int32_t formLeft = kNoSavedPosition;
   std::int32_t formTop = kNoSavedPosition;
+  std::int32_t zoom = 100;  // percent: 100, 150 or 200
 };
 
 // What the initialization data decides about the settings.

@@ -124,6 +124,10 @@ TEST_F(CalcFormTest, MenusAreBuiltFromTheModel) {
                                                {"ClearOnRunMI", "起動時にクリアー(&S)", "", true},
                                                {"N4", "コピー時に内部表現でコピー(&C)", "", false},
                                                {"N5", "常に最前面に表示(&F)", "", false},
+                                               {"N7", nullptr, "", true},
+                                               {"Zoom100MI", "表示倍率 100%(&1)", "", true},
+                                               {"Zoom150MI", "表示倍率 150%(&5)", "", true},
+                                               {"Zoom200MI", "表示倍率 200%(&2)", "", true},
                                            });
   std::vector<MenuItem> skins = {{"Skin0", "Alpha(&0)", "", true}, {"Skin1", "Beta(&1)", "", true}};
   static const char* const kNames[] = {"Skin2", "Skin3", "Skin4", "Skin5", "Skin6", "Skin7", "Skin8",
