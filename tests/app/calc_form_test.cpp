@@ -365,7 +365,7 @@ TEST_F(CalcFormTest, MenuItemsReadWithoutTheirAccessKeyMarks) {
   }
   const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k).toString(QKeySequence::NativeText).toStdString(); };
   const std::vector<std::pair<std::string, std::string>> want{
-      {"バージョン情報...", "A"}, {"スキン", "S"}, {"設定", "O"}, {"値をコピー", "C;;" + ctrl(Qt::Key_C)},
+      {"バージョン情報...", "A"}, {"スキン", "S"}, {"設定", "O"}, {"値をコピー", "C;;" + ctrl(Qt::Key_C)}, {"値を貼り付け", "V;;" + ctrl(Qt::Key_V)},
       {"ジャーナル", "J;;" + ctrl(Qt::Key_J)}, {"終了", "X;;" + ctrl(Qt::Key_Q)}};
   EXPECT_EQ(got, want);
 }

@@ -28,7 +28,8 @@ CLIENT_PYTHON = ["/usr/bin/python3"]
 SPOKEN = {"0": "0", "1": "1", "2": "2", "3": "3", "4": "4", "5": "5", "6": "6", "7": "7", "8": "8", "9": "9",
           "zeros": "00", "point": "小数点", "add": "足す", "subtract": "引く", "multiply": "掛ける", "divide": "割る",
           "equals": "イコール", "allclear": "オールクリア", "clear": "クリア", "sqrt": "平方根", "sign": "符号反転",
-          "percent": "パーセント"}
+          "percent": "パーセント", "memoryclear": "メモリークリア", "memoryrecall": "メモリー呼び出し",
+          "memoryadd": "メモリー加算", "memorysubtract": "メモリー減算", "backspace": "一文字削除"}
 
 
 def start_buses(s, launcher):
