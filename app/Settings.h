@@ -28,6 +28,7 @@ struct AppSettings {
   std::int32_t formLeft = kNoSavedPosition;
   std::int32_t formTop = kNoSavedPosition;
   std::string language{kLanguageAuto};  // "auto", "ja" or "en" (the shell reads anything else as auto)
+  std::int32_t zoom = 100;  // percent: 100, 150 or 200
 };
 
 // What the initialization data decides about the settings.

@@ -7,6 +7,7 @@
 
 #include "app/core/AccessibleText.h"
 #include "app/core/Compose.h"
+#include "app/core/Zoom.h"
 #include "platform/FileIo.h"
 #include "platform/ShiftJis.h"
 #include "render/ShapeRegion.h"
@@ -279,6 +280,7 @@ bool TCalcForm::RunStartUp() {
   port_.MenuChanged();
   RestorePosition();
   calc_.BuildDisplay();
+  announced_ = ShownNumber();
   return true;
 }
 
@@ -360,7 +362,7 @@ void TCalcForm::ShowText(skin::MessageKind kind, std::string_view text) {
 
 Point TCalcForm::BaseTopLeft() const {
   const skin::SkinRect& base = skins_.Loader().Geometry().base;
-  return {base.left, base.top};
+  return {ZoomLength(base.left, settings_.zoom), ZoomLength(base.top, settings_.zoom)};
 }
 
 void TCalcForm::ApplySkinLayout() {
@@ -368,31 +370,37 @@ void TCalcForm::ApplySkinLayout() {
   DirectBmp& base = skins_.Pictures().Base();
   const int width = base.Width();
   const int height = base.Height();
-  // A surface or back buffer that cannot be made stays empty and draws nothing.
-  surface_.Resize(width, height);
+  // The face is composed at the skin's size and shown zoomed. A surface or
+  // back buffer that cannot be made stays empty and draws nothing.
+  skinWidth_ = width;
+  skinHeight_ = height;
+  windowWidth_ = ZoomLength(width, settings_.zoom);
+  windowHeight_ = ZoomLength(height, settings_.zoom);
+  surface_.Resize(windowWidth_, windowHeight_);
   back_.Allocate(width, height, DirectBmp::kFormat32);
-  windowWidth_ = width;
-  windowHeight_ = height;
-  port_.SetClientSize(std::max(width, 1), std::max(height, 1));
+  composed_.Allocate(width, height, DirectBmp::kFormat32);
+  port_.SetClientSize(std::max(windowWidth_, 1), std::max(windowHeight_, 1));
   const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
-  FillAlpha(surface_.View(), ClientRect(), 0);
-  CopyRect(surface_.View(), baseRect, base, baseRect);
+  FillAlpha(composed_, SkinClientRect(), 0);
+  CopyRect(composed_, baseRect, base, baseRect);
+  ZoomPicture(composed_, surface_.View(), settings_.zoom, ClientRect());
   if (port_.IsVisible()) ApplyWindowMode(true);
 }
 
 void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
-  DirectBmp& view = surface_.View();
   if (options_.layered) {
     // Fully transparent pixels carry no colour.
     DirectBmp& base = skins_.Pictures().Base();
     const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
     ClearTransparentAll(base);
-    FillAlpha(view, ClientRect(), 0);
-    CopyRect(view, baseRect, base, baseRect);
-  } else if (auto shape = BuildShapeRects(view)) {
-    port_.SetShape(*shape);
+    FillAlpha(composed_, SkinClientRect(), 0);
+    CopyRect(composed_, baseRect, base, baseRect);
+  } else {
+    // The shape of the face as shown: zoomed.
+    ZoomPicture(composed_, surface_.View(), settings_.zoom, ClientRect());
+    if (auto shape = BuildShapeRects(surface_.View())) port_.SetShape(*shape);
   }
-  Compose(ClientRect());
+  Compose(SkinClientRect());
   RememberPosition();
   RestorePosition();
 }
@@ -400,8 +408,10 @@ void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
 void TCalcForm::Compose(const Rect& rect) {
   if (plainFace_) return;  // it stays as it is until a skin loads
   const Scene scene{skins_.Loader().Geometry(), skins_.Loader().Buttons(), skins_.Pictures(), calc_.State(), calc_.Digits()};
-  ComposeRect(scene, back_, surface_.View(), rect);
-  Present(rect);
+  ComposeRect(scene, back_, composed_, rect);
+  const Rect shown = Intersect(ZoomRepaint(rect, settings_.zoom), ClientRect());
+  ZoomPicture(composed_, surface_.View(), settings_.zoom, shown);
+  Present(shown);
 }
 
 void TCalcForm::Present(const Rect& rect) {
@@ -447,7 +457,17 @@ void TCalcForm::FormPaint() { Present(ClientRect()); }
 
 void TCalcForm::Beep(BeepKind /*kind*/) { port_.StandardBeep(); }
 
-void TCalcForm::RepaintDisplay() { Compose(ToRect(skins_.Loader().Geometry().display)); }
+void TCalcForm::RepaintDisplay() {
+  Compose(ToRect(skins_.Loader().Geometry().display));
+  AnnounceDisplay();
+}
+
+void TCalcForm::AnnounceDisplay() {
+  std::string shown = ShownNumber();
+  if (shown == announced_) return;
+  announced_ = std::move(shown);
+  port_.DisplayChanged(announced_);
+}
 
 void TCalcForm::PlayButtonSound(int code, int n) {
   if (!sounds_ || code < 0 || code >= kButtonCount) return;
@@ -471,6 +491,11 @@ void TCalcForm::FormKeyDown(int& key, unsigned shift) {
       RunCommand(*item);
       return;
     }
+  } else if (key == kVkApps || (key == kVkF10 && (shift & (kShift | kAlt)) == kShift)) {
+    key = 0;
+    swallowNextChar_ = true;
+    PopupMenuAtDisplay();
+    return;
   } else {
     int ch = 0;
     switch (key) {
@@ -514,11 +539,18 @@ void TCalcForm::SetButtonState(int code, skin::ButtonState state) {
   Compose(ToRect(b.rect));
 }
 
-void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) { pointer_.Down(button, e); }
+// The pointer rules work in the skin's coordinates.
+PointerEvent TCalcForm::OnSkin(const PointerEvent& e) const {
+  PointerEvent skin = e;
+  skin.window = SkinPoint(e.window, settings_.zoom);
+  return skin;
+}
 
-void TCalcForm::FormMouseMove(const PointerEvent& e) { pointer_.Move(e); }
+void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) { pointer_.Down(button, OnSkin(e)); }
 
-void TCalcForm::FormMouseUp(MouseButton button, const PointerEvent& e) { pointer_.Up(button, e); }
+void TCalcForm::FormMouseMove(const PointerEvent& e) { pointer_.Move(OnSkin(e)); }
+
+void TCalcForm::FormMouseUp(MouseButton button, const PointerEvent& e) { pointer_.Up(button, OnSkin(e)); }
 
 void TCalcForm::JournalFormActivate() { port_.StartTimer(TimerId::JournalDeactivate, kDeactivateInterval); }
 
@@ -554,6 +586,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::Journal: journalMIClick(); break;
     case Command::Quit: QuitPPClick(); break;
     case Command::Language: LanguageMIClick(static_cast<LanguageChoice>(item.tag)); break;
+    case Command::Zoom: ZoomMIClick(item.tag); break;
     case Command::CopyInternal:
     case Command::AlwaysOnTop:
     case Command::None: break;
@@ -564,6 +597,7 @@ void TCalcForm::RunCommand(const MenuItem& item) {
 void TCalcForm::RefreshOptionMarks() {
   menus_.MuteItem().checked = settings_.soundMute;
   menus_.ClearOnRunItem().checked = settings_.clearOnRun;
+  for (int z : kZoomLevels) menus_.ZoomItem(z).checked = z == settings_.zoom;
   port_.MenuChanged();
 }
 
@@ -574,7 +608,19 @@ void TCalcForm::Skin0Click(int slot) {
     if (previous < 0 || !LoadSkinSlot(previous)) ShowPlainFace();
   }
   calc_.FitDisplay();
-  Compose(ClientRect());
+  Compose(SkinClientRect());
+  AnnounceDisplay();
+}
+
+void TCalcForm::ZoomMIClick(int percent) {
+  settings_.zoom = ValidZoom(percent);
+  RefreshOptionMarks();
+  if (plainFace_ || skins_.Loader().CurrentSlot() < 0) return;
+  // At once, the top-left corner where it was.
+  const Point place = port_.Position();
+  ApplySkinLayout();
+  if (!port_.IsVisible()) Compose(SkinClientRect());
+  port_.Move(place);
 }
 
 void TCalcForm::SndMuteMIClick() {
@@ -661,6 +707,23 @@ void TCalcForm::ClickButton(int code) {
   SetButtonState(code, skin::ButtonState::Normal);
   calc_.PressButton(code);
   NoteChange();
+}
+
+Rect TCalcForm::PartRect(int code) const {
+  if (code >= kButtonCount) return {};
+  return ZoomRect(ToRect(code < 0 ? skins_.Loader().Geometry().display
+                                  : skins_.Loader().Buttons()[static_cast<std::size_t>(code)].rect),
+                  settings_.zoom);
+}
+
+int TCalcForm::ButtonAt(Point window) const { return pointer_.HitButton(SkinPoint(window, settings_.zoom)); }
+
+void TCalcForm::PopupMenuAtDisplay() {
+  const Point window = port_.Position();
+  const Rect d = PartRect(-1);
+  // Without a skin there is no display: the window's corner.
+  const Point at = skins_.Loader().CurrentSlot() >= 0 ? Point{window.x + d.left, window.y + d.bottom} : window;
+  port_.PopupMenu(MenuId::Main, at);
 }
 
 void TCalcForm::QuitPPClick() { port_.Close(); }

@@ -140,6 +140,12 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::string ButtonName(int code) const;
   std::string ShownNumber() const;
   void ClickButton(int code);
+  // Opens the main menu at the display's lower-left corner, as the menu key does.
+  void PopupMenuAtDisplay();
+  // Where a button (by code) or the display (-1) is, in window coordinates;
+  // the present button at a window point, or -1.
+  Rect PartRect(int code) const;
+  int ButtonAt(Point window) const;
 
   // Window events.
   void FormShow();  // the first show
@@ -190,6 +196,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void AboutMIClick();
   void QuitPPClick();
   void LanguageMIClick(LanguageChoice choice);
+  void ZoomMIClick(int percent);
   void RefreshOptionMarks();
   // Speaks `language` from now on: menus, the plain face, what front ends show next.
   void ApplyLanguage(app::Language language, bool notify);
@@ -198,7 +205,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   AboutDialog AboutLayoutNow() const;
 
   // Layout, composition and presentation.
+  // The window's area, and the skin's (the window's at 100 %).
   Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
+  Rect SkinClientRect() const { return {0, 0, skinWidth_, skinHeight_}; }
   Point BaseTopLeft() const;
   void ApplySkinLayout() override;
   void ApplyWindowMode(bool restyle);
@@ -206,8 +215,11 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void Present(const Rect& rect);
   void RememberPosition();
   void RestorePosition();
+  // Tells the window when the shown number changed since it last heard.
+  void AnnounceDisplay();
 
   // The pointer's side.
+  PointerEvent OnSkin(const PointerEvent& e) const;
   void SetButtonState(int code, skin::ButtonState state) override;
   void PressButton(int code) override {
     calc_.PressButton(code);
@@ -248,6 +260,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::optional<skin::MessageId> faceMessage_;
   bool plainFace_ = false;
   bool journalOpen_ = false;
+  std::string announced_;
 
   // Saving while running: when, and what the file holds since the last save.
   AutosavePolicy autosave_;
@@ -257,6 +270,9 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Presentation.
   SurfaceBuffer surface_;
   DirectBmp back_;
+  DirectBmp composed_;  // the face at the skin's size, before the zoom
+  int skinWidth_ = kInitialWidth;
+  int skinHeight_ = kInitialHeight;
   int windowWidth_ = kInitialWidth;
   int windowHeight_ = kInitialHeight;
   bool shown_ = false;

@@ -93,6 +93,10 @@ class WindowPort {
   // The clipboard's text as UTF-8; empty when it holds none.
   virtual std::string ClipboardText() = 0;
 
+  // The number the display shows is now `text` (as TCalcForm::ShownNumber
+  // gives it); the window tells screen readers.
+  virtual void DisplayChanged(std::string_view text) = 0;
+
   // Opens `menu` of the core's menu model at a screen point; a chosen item
   // comes back as TCalcForm::RunCommand.
   virtual void PopupMenu(MenuId menu, Point screen) = 0;

@@ -125,6 +125,8 @@ int KeyCodeOf(int qtKey) {
     case Qt::Key_Down: return kVkDown;
     case Qt::Key_Insert: return kVkInsert;
     case Qt::Key_Delete: return kVkDelete;
+    case Qt::Key_Menu: return kVkApps;
+    case Qt::Key_F10: return kVkF10;
     default: return kVkOther;
   }
 }
@@ -162,6 +164,7 @@ CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* par
   }
   sound_ = std::make_unique<DesktopSound>(this);
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
+  shownNumber_ = FromUtf8(core_->ShownNumber());
 }
 
 CalcWindow::~CalcWindow() {
@@ -292,6 +295,12 @@ void CalcWindow::StandardBeep() { app::StandardBeep(); }
 
 void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) { app::ShowMessage(this, kind, text); }
 
+void CalcWindow::DisplayChanged(std::string_view text) {
+  const QString before = shownNumber_;
+  shownNumber_ = FromUtf8(text);
+  AnnounceDisplay(this, before, shownNumber_);
+}
+
 void CalcWindow::SetClipboardText(std::string_view text) {
   QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -325,6 +334,15 @@ void CalcWindow::PopupMenu(MenuId id, Point screen) {
     return;
   }
   menu->popup(QPoint(screen.x, screen.y));
+  // Opened from the keyboard: on its first item, which screen readers then read.
+  if (inKeyPress_) {
+    for (QAction* a : menu->actions()) {
+      if (a->isVisible() && !a->isSeparator() && a->isEnabled()) {
+        menu->setActiveAction(a);
+        break;
+      }
+    }
+  }
   if (onMenuShown) onMenuShown(menu);
 }
 
@@ -390,7 +408,9 @@ void CalcWindow::closeEvent(QCloseEvent* event) {
 void CalcWindow::keyPressEvent(QKeyEvent* event) {
   if (!core_) return;
   int key = KeyCodeOf(event->key());
+  inKeyPress_ = true;
   core_->FormKeyDown(key, ShiftOf(event->modifiers()));
+  inKeyPress_ = false;
   int ch = SingleByteCharacter(event->text());
   if (ch != 0) core_->FormKeyPress(ch);
 }

@@ -59,6 +59,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   std::string ClipboardText() override;
+  void DisplayChanged(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
   void OpenJournal(Point at, const std::vector<std::string>& lines) override;
@@ -92,6 +93,8 @@ class CalcWindow final : public QWidget, public WindowPort {
   bool trace_ = false;
   bool framePresented_ = false;
   bool shown_ = false;
+  QString shownNumber_;  // as screen readers last heard it
+  bool inKeyPress_ = false;
   std::unique_ptr<TCalcForm> core_;
 };
 

@@ -25,6 +25,9 @@ void ShowMessage(QWidget* parent, skin::MessageKind kind, std::string_view text)
 // owns the _NET_WM_CM_S<screen> selection, or the session is Wayland.
 bool WindowSystemComposites();
 
+// Positions here are Qt's (logical) pixels; what the window system reads or
+// takes in device pixels is converted here.
+//
 // Hands the left press at screen point (x, y) to the window system's
 // interactive move of `window`; false where the window system offers none.
 bool StartWindowMove(QWidget* window, int x, int y);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/win32/AboutForm.h"
+#include "app/win32/Accessible.h"
 #include "app/win32/JournalForm.h"
 #include "app/win32/DesktopSound.h"
 #include "platform/win32/OsVersion.h"
@@ -141,6 +142,20 @@ bool SystemLayersWindows() {
 }
 
 void KeepPixelsUnscaled() {
+  // Per monitor where the system knows it (Windows 10 1703, else 8.1), else
+  // for the whole system (Vista); earlier systems never stretch.
+  using SetContextFn = BOOL(WINAPI*)(HANDLE);
+  if (const auto setContext = User32<SetContextFn>("SetProcessDpiAwarenessContext")) {
+    if (setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;  // per monitor, version 2
+  }
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+    using SetAwarenessFn = HRESULT(WINAPI*)(int);
+    const auto setAwareness =
+        reinterpret_cast<SetAwarenessFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+    const bool done = setAwareness && SUCCEEDED(setAwareness(2));  // per monitor
+    if (done) return;  // shcore stays loaded for the process
+    FreeLibrary(shcore);
+  }
   if (const auto setProcessDpiAware = User32<SetProcessDpiAwareFn>("SetProcessDPIAware")) setProcessDpiAware();
 }
 
@@ -162,9 +177,14 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"ＭＳ Ｐゴシック");
   sound_ = std::make_unique<WinDesktopSound>(soundUi_);
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options), &sound_->Sounds());
+  accessible_ = CreateClientAccessible(hwnd_, *core_);
 }
 
 CalcWindow::~CalcWindow() {
+  // Screen readers may hold it longer than the window lives.
+  DetachClientAccessible(accessible_);
+  ReleaseClientAccessible(accessible_);
+  accessible_ = nullptr;
   journal_.reset();
   if (hwnd_) {
     for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
@@ -399,6 +419,8 @@ void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) {
               MB_OK | (warning ? MB_ICONWARNING : MB_ICONERROR));
 }
 
+void CalcWindow::DisplayChanged(std::string_view /*text*/) { AnnounceDisplayChanged(hwnd_); }
+
 void CalcWindow::SetClipboardText(std::string_view text) {
   if (!OpenClipboard(hwnd_)) return;
   EmptyClipboard();
@@ -556,14 +578,23 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      if (core_) {
-        // Virtual-key codes are the core's own key codes.
-        int key = static_cast<int>(wParam);
-        core_->FormKeyDown(key, ShiftNow());
-      }
-      if (message == WM_SYSKEYDOWN) break;  // Alt+F4 and the like stay the system's
+      int key = static_cast<int>(wParam);
+      // Virtual-key codes are the core's own key codes.
+      if (core_) core_->FormKeyDown(key, ShiftNow());
+      // Alt+F4 and the like stay the system's; Shift+F10 opened the menu.
+      if (message == WM_SYSKEYDOWN && key != 0) break;
       return 0;
     }
+    case 0x02E0:  // WM_DPICHANGED: the window keeps its pixels; the zoom is the user's to choose
+      return 0;
+    case WM_CONTEXTMENU:
+      // The core opens the menu itself, for the right button and the menu keys.
+      return 0;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT) && accessible_) {
+        if (const LRESULT answer = AnswerGetObject(accessible_, wParam)) return answer;
+      }
+      break;
     case WM_CHAR: {
       if (core_) {
         int ch = SingleByteCharacter(static_cast<wchar_t>(wParam));

@@ -17,6 +17,7 @@ namespace vistello::app {
 class WinDesktopSound;
 
 class TJournalForm;
+class ClientAccessible;
 
 class CalcWindow final : public WindowPort {
  public:
@@ -52,6 +53,7 @@ class CalcWindow final : public WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   std::string ClipboardText() override;
+  void DisplayChanged(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
   void OpenJournal(Point at, const std::vector<std::string>& lines) override;
@@ -105,6 +107,7 @@ class CalcWindow final : public WindowPort {
   std::unique_ptr<WinDesktopSound> sound_;
   std::unique_ptr<TJournalForm> journal_;
   std::unique_ptr<TCalcForm> core_;
+  ClientAccessible* accessible_ = nullptr;  // what WM_GETOBJECT hands out
 };
 
 // The core's character for a typed UTF-16 unit: its code page 932 byte when
@@ -115,7 +118,10 @@ int SingleByteCharacter(wchar_t c);
 // the NT family from Windows 2000 on.
 bool SystemLayersWindows();
 
-// Skins are drawn pixel for pixel: the system is told not to scale the windows.
+// Skins are drawn pixel for pixel, and enlarged only by the zoom the user
+// picks: the process is DPI-aware (per monitor where the system offers it,
+// looked up at run time), so positions and sizes are the screen's pixels
+// and the system does not stretch the window's bitmap.
 void KeepPixelsUnscaled();
 
 }  // namespace vistello::app

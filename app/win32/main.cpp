@@ -3,6 +3,7 @@
 // closes, and the single-instance lock given up last.
 #include <windows.h>
 #include <shellapi.h>  // CommandLineToArgvW
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
   const vistello::app::CommandLine line = vistello::app::ParseCommandLine(Arguments());
   if (line.action != vistello::app::StartAction::Run) return Answer(line);
   vistello::app::KeepPixelsUnscaled();
+  // Screen readers get the window's accessible object through COM.
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
   vistello::app::ProcessNamedLock lock;
   bool created = false;
   int status = 0;
@@ -99,5 +102,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     status = 1;
   }
   if (created) lock.Release();
+  if (com) CoUninitialize();
   return status;
 }

@@ -40,6 +40,7 @@ class RecordingPort final : public app::WindowPort {
   int errorBeeps = 0, standardBeeps = 0;
   std::vector<Message> messages;
   std::string clipboard;
+  std::vector<std::string> announced;
   std::vector<Popup> popups;
   bool timerRunning[app::kTimerCount] = {};
   int timerDelay[app::kTimerCount] = {};
@@ -82,6 +83,7 @@ class RecordingPort final : public app::WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
   void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
   std::string ClipboardText() override { return clipboard; }
+  void DisplayChanged(std::string_view text) override { announced.emplace_back(text); }
   void PopupMenu(app::MenuId menu, app::Point at) override { popups.push_back({menu, at}); }
   void MenuChanged() override { ++menuChanges; }
   void OpenJournal(app::Point at, const std::vector<std::string>& lines) override {

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "FixtureArchive.h"
+#include "app/core/Accessibility.h"
+#include "app/core/Zoom.h"
 #include "RecordingPort.h"
 #include "app/core/CalcForm.h"
 #include "app/core/CommandLine.h"
@@ -21,6 +23,7 @@ namespace vistello::test {
 namespace {
 
 using app::kCtrl;
+using app::kShift;
 using app::kHeldLeft;
 using app::kHeldNone;
 using app::kHeldRight;
@@ -1027,6 +1030,137 @@ TEST_F(CoreTest, ASaveFailingAtTheEndIsToldThenButNotWhenTheDesktopEndsTheProgra
     if (row.messages == 1) {
       EXPECT_NE(port_.messages[0].text.find((dir_ / "gone").string()), std::string::npos);
     }
+  }
+}
+
+TEST_F(CoreTest, EveryChangeOfTheShownNumberIsAnnouncedOnce) {
+  TCalcForm& core = Start();
+  // 1, 1, +, 1, =: "+" leaves 11 shown; a key bound to nothing and a
+  // refused "=" after an error would change nothing either.
+  for (int ch : {'1', '1', '+', '1', '='}) Key(app::kVkOther, ch);
+  Key('7', '7');
+  EXPECT_EQ(port_.announced, (std::vector<std::string>{"1", "11", "1", "12"}));
+  EXPECT_EQ(core.ShownNumber(), "12");
+  core.ClickButton(kCodeAllClear);
+  EXPECT_EQ(port_.announced.back(), "0");
+  // A skin switch rebuilds the display; the number it shows stays.
+  const std::size_t before = port_.announced.size();
+  core.RunCommand(core.Menus().SkinItem(0));
+  EXPECT_EQ(port_.announced.size(), before);
+}
+
+TEST_F(CoreTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheDisplay) {
+  Start();
+  port_.position = {300, 200};
+  const Point at{300 + kDisplayX, 200 + kDisplayY + kDisplayHeight};
+  struct Stroke {
+    int key;
+    unsigned shift;
+    bool opens;
+  };
+  for (const Stroke& s : std::initializer_list<Stroke>{{app::kVkApps, 0, true},
+                                                       {app::kVkF10, kShift, true},
+                                                       {app::kVkF10, 0, false},
+                                                       {app::kVkF10, kShift | app::kAlt, false},
+                                                       {app::kVkApps, kCtrl, false}}) {
+    port_.popups.clear();
+    int key = s.key;
+    core_->FormKeyDown(key, s.shift);
+    ASSERT_EQ(port_.popups.size(), s.opens ? 1u : 0u) << s.key << " " << s.shift;
+    if (!s.opens) continue;
+    EXPECT_EQ(key, 0) << "the key is used up";
+    EXPECT_EQ(port_.popups[0].menu, app::MenuId::Main);
+    EXPECT_EQ(port_.popups[0].at, at);
+  }
+}
+
+TEST(CaptionText, NamesAndAccessKeysApart) {
+  struct Row {
+    const char* caption;
+    const char* name;
+    const char* key;
+  };
+  for (const Row& r : std::initializer_list<Row>{{"バージョン情報...(&A)", "バージョン情報...", "A"},
+                                                 {"終了(&X)", "終了", "X"},
+                                                 {"Skin&0", "Skin0", "0"},
+                                                 {"Skin10(&A)", "Skin10", "A"},
+                                                 {"(&4)", "", "4"},
+                                                 {"R&&B(&R)", "R&B", "R"},
+                                                 {"R&&B", "R&B", ""},
+                                                 {"plain", "plain", ""},
+                                                 {"trailing&", "trailing&", ""},
+                                                 {"", "", ""}}) {
+    EXPECT_EQ(app::CaptionName(r.caption), r.name) << r.caption;
+    EXPECT_EQ(app::CaptionAccessKey(r.caption), r.key) << r.caption;
+  }
+}
+
+TEST_F(CoreTest, ButtonsKnowTheKeysThatPressThem) {
+  TCalcForm& core = Start();
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeDigit1), (std::vector<std::string>{"Left", "1"}));
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeEquals), (std::vector<std::string>{"Enter", "="}));
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeAllClear), (std::vector<std::string>{"Escape", "A"}));
+  EXPECT_TRUE(app::ButtonKeyNames(core.Loader(), kCodeDigit7).empty());
+  EXPECT_TRUE(app::ButtonKeyNames(core.Loader(), -1).empty());
+  EXPECT_EQ(app::KeyCharName(0xB1), "ｱ");
+  EXPECT_EQ(app::KeyCharName(0x80), "");
+}
+
+TEST_F(CoreTest, TheZoomScalesTheWindowItsPictureAndItsPointer) {
+  TCalcForm& core = Start();
+  port_.position = {200, 100};
+  const int width = port_.width;
+  const int height = port_.height;
+  const app::SurfaceBuffer& surface = core.Surface();
+  const std::vector<std::uint8_t> before(surface.Pixels(), surface.Pixels() + surface.Stride() * height);
+  const std::size_t moves = port_.moves.size();
+
+  core.RunCommand(core.Menus().ZoomItem(200));
+  EXPECT_EQ(port_.width, 2 * width);
+  EXPECT_EQ(port_.height, 2 * height);
+  EXPECT_EQ(port_.position, (Point{200, 100})) << "the top-left corner stays";
+  EXPECT_GT(port_.moves.size(), moves);
+  EXPECT_TRUE(core.Menus().ZoomItem(200).checked);
+  EXPECT_FALSE(core.Menus().ZoomItem(100).checked);
+  ASSERT_EQ(surface.Width(), 2 * width);
+  for (int y = 0; y < 2 * height; ++y) {
+    for (int x = 0; x < 2 * width; ++x) {
+      const std::uint8_t* now = surface.Pixels() + y * surface.Stride() + 4 * x;
+      const std::uint8_t* was = before.data() + (y / 2) * static_cast<std::size_t>(width) * 4 + 4 * (x / 2);
+      ASSERT_TRUE(std::equal(now, now + 4, was)) << x << "," << y;
+    }
+  }
+  // A click on the button's zoomed rectangle presses it: near its far corner,
+  // beyond the rectangle the skin gives it.
+  const Rect one = ButtonRect(0);
+  const Point farCorner{2 * one.right - 2, 2 * one.bottom - 2};
+  ASSERT_EQ(core.PartRect(kCodeDigit1), (Rect{2 * one.left, 2 * one.top, 2 * one.right, 2 * one.bottom}));
+  Click(farCorner);
+  EXPECT_EQ(core.Calc().CopyText(), "1");
+  EXPECT_EQ(core.ButtonAt(farCorner), kCodeDigit1);
+  EXPECT_EQ(core.ButtonAt({2 * one.left - 1, 2 * one.top}), -1);
+  // The journal stands beside the zoomed window.
+  core.journalMIClick();
+  EXPECT_EQ(port_.journalAt, (Point{200 + 2 * width + app::kJournalGap, 100}));
+  core.journalMIClick();
+
+  core.RunCommand(core.Menus().ZoomItem(150));
+  EXPECT_EQ(port_.width, app::ZoomLength(width, 150));
+  core.Shutdown();
+  EXPECT_NE(Settings().find("Zoom=150"), std::string::npos) << Settings();
+}
+
+TEST_F(CoreTest, AStoredZoomIsTakenAtStartAndAnOddOneIgnored) {
+  WriteArchive();
+  for (const auto& [stored, want] : std::initializer_list<std::pair<const char*, int>>{
+           {"200", 200}, {"150", 150}, {"175", 100}, {"-1", 100}, {"x", 100}}) {
+    WriteSettings(std::string("[General]\nZoom=") + stored + "\n");
+    core_.reset();
+    port_ = RecordingPort();
+    TCalcForm& core = Start();
+    EXPECT_EQ(port_.width, app::ZoomLength(core.Loader().Geometry().base.right - core.Loader().Geometry().base.left, want))
+        << stored;
+    EXPECT_TRUE(core.Menus().ZoomItem(want).checked) << stored;
   }
 }
 

@@ -54,7 +54,7 @@ def half_blue_band(size):
 
 LAST_DIGIT = 12 + DIGITS - 1
 SETTINGS_KEYS = [
-    ("General", ["skin", "soundMute", "clearOnRun", "Language"]),
+    ("General", ["skin", "soundMute", "clearOnRun", "Language", "Zoom"]),
     ("Status", ["FormLeft", "FormTop"]),
     ("Calculator", ["inputVal", "answerVal", "errorFlag", "overflowRoundFlag", "allClearTrigger", "prevValFlag",
                     "inputCount", "inputLetter", "inputSymbol", "fpClmn", "fpFlag", "minus"]
@@ -1063,11 +1063,103 @@ def sounds(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+# ---- high-density screens and the zoom ----
+
+def write_place(path, left, top):
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(f"[Status]\nFormLeft={left}\nFormTop={top}\n")
+
+
+def high_density(s, args):
+    """At QT_SCALE_FACTOR=2 the saved place restores and saves unchanged over two starts, a drag of
+    (60, 40) device pixels moves the window by as much, and the journal stands beside the calculator."""
+    s.env["QT_SCALE_FACTOR"] = "2"
+    path = s.install(args.program, args.fixture, "appended")
+    settings = os.path.join(s.tmp, "app", "Vistello.ini")
+    write_place(settings, 30, 20)
+    size = (2 * SKINS[0]["size"][0], 2 * SKINS[0]["size"][1])
+    for _ in range(2):
+        program = s.start(path)
+        window = program.main_window()
+        s.wait_geometry(window, (60, 40, *size))
+        quit_with_ctrl_q(s, program, window)
+        values = check_every_key(settings)
+        expect((values["FormLeft"], values["FormTop"]) == ("30", "20"),
+               f"saved {values['FormLeft']}, {values['FormTop']} after a start at 30, 20")
+
+    program = s.start(path)
+    window = program.main_window()
+    g = s.wait_geometry(window, (60, 40, *size))
+    start = (g.x + 10, g.y + 60)  # the face left of the display, on no button
+    s.move_pointer(*start)
+    s.button_down()
+    for step in range(1, 6):
+        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
+    s.button_up()
+    moved = s.wait_geometry(window, (g.x + 60, g.y + 40, *size))
+    pointer = s.run(["xdotool", "getmouselocation"])
+    expect(f"x:{start[0] + 60} y:{start[1] + 40} " in pointer, f"the pointer ended at {pointer}")
+    copied(s, "0")  # no button was pressed on the way
+
+    # The journal on the right, 8 logical (16 device) pixels away, not over the calculator.
+    tape = open_journal(s, program)
+    right = moved.x + moved.width + 16
+    placed(s, tape, lambda j: right <= j.x <= right + 32 and moved.y <= j.y <= moved.y + 80, f"right of {moved}")
+    s.key("ctrl+j", window=window)
+    wait_for("the journal to close", lambda: not s.find_named("Journal", program.pid))
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(settings)
+    expect((values["FormLeft"], values["FormTop"]) == ("60", "40"),
+           f"saved {values['FormLeft']}, {values['FormTop']} after the drag")
+
+
+def choose_zoom(s, g, key):
+    """Right click, then 設定(&O) and the zoom's access key."""
+    s.click(g.x + 5, g.y + 30, 3)
+    wait_for("the popup menu", lambda: len(s.programs[-1].windows()) >= 2)
+    s.key("o")
+    time.sleep(0.3)
+    s.key(key)
+
+
+def zoom(s, args):
+    """At 200 % the window is twice the skin's size, shows the skin's pixels doubled, and a click
+    on a button's zoomed rectangle presses it; the zoom is kept for the next start."""
+    path = s.install(args.program, args.fixture, "appended")
+    program = s.start(path)
+    window = program.main_window()
+    w, h = SKINS[0]["size"]
+    g = s.wait_geometry(window, (100, 50, w, h))
+    plain = s.screenshot(g.x, g.y, w, h)
+    choose_zoom(s, g, "2")
+    big = s.wait_geometry(window, (100, 50, 2 * w, 2 * h))
+    wait_for("the menu to close", lambda: len(program.windows()) == 1)
+    shot = s.screenshot(big.x, big.y, 2 * w, 2 * h)
+    # Kept with the session's files for a look when the scenario fails.
+    s.run(["import", "-window", "root", "-crop", f"{2 * w}x{2 * h}+{big.x}+{big.y}", "+repage",
+           os.path.join(s.tmp, "zoomed.png")])
+    wrong = [(x, y) for y in range(2 * h) for x in range(2 * w) if shot.at(x, y) != plain.at(x // 2, y // 2)]
+    expect(not wrong, f"{len(wrong)} pixels are not the skin's doubled, first {wrong[:5]}")
+    # Near the far corner of the "1" button's zoomed rectangle: beyond its rectangle at 100 %.
+    right, bottom = AREA_LEFT + BUTTON_X[0] + 30, AREA_TOP + 20
+    s.click(big.x + 2 * right - 3, big.y + 2 * bottom - 3, 1)
+    copied(s, "1")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(s.tmp, "app", "Vistello.ini"))
+    expect(values["Zoom"] == "200", f"Zoom={values['Zoom']}")
+    program = s.start(path)
+    window = program.main_window()
+    s.wait_geometry(window, (100, 50, 2 * w, 2 * h))
+    choose_zoom(s, s.geometry(window), "1")
+    s.wait_geometry(window, (100, 50, w, h))
+    quit_with_ctrl_q(s, program, window)
+
+
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, memory_row, paste_and_keys, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
                                      about, sounds, languages, end_signals, kill_after_pause, unwritable,
-                                     without_display, one_per_settings_file, tap]}
+                                     without_display, one_per_settings_file, tap, high_density, zoom]}
 
 
 def main():
