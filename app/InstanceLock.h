@@ -16,6 +16,7 @@ class ProcessNamedLock final : public skin::NamedLock {
     }
     return Result::Unavailable;
   }
+  std::int64_t Holder(const std::string& name) const override { return platform::ProcessLock::HolderProcess(name); }
   void Release() { lock_.Release(); }
 
  private:

@@ -243,6 +243,9 @@ void ReadSettings(const SettingsStore& store, const SettingsFeatures& features, 
     s.soundMute = store.ReadBool(kGeneral, "soundMute", false);
     s.clearOnRun = store.ReadBool(kGeneral, "clearOnRun", features.clearOnRunDefault);
     s.language = store.ReadString(kGeneral, kLanguageKey, kLanguageAuto);
+    // Only the levels the menu offers; anything else is the skin's own size.
+    const std::int32_t zoom = store.ReadInteger(kGeneral, "Zoom", 100);
+    s.zoom = zoom == 150 || zoom == 200 ? zoom : 100;
     s.formLeft = store.ReadInteger(kStatus, "FormLeft", kNoSavedPosition);
     s.formTop = store.ReadInteger(kStatus, "FormTop", kNoSavedPosition);
     st.inputVal = ReadExtended(store, "inputVal");
@@ -279,6 +282,7 @@ void WriteSettings(SettingsStore& store, const SettingsFeatures& features, const
     store.WriteBool(kGeneral, "soundMute", s.soundMute);
     store.WriteBool(kGeneral, "clearOnRun", s.clearOnRun);
     store.WriteString(kGeneral, kLanguageKey, s.language);
+    store.WriteInteger(kGeneral, "Zoom", s.zoom);
     store.WriteInteger(kStatus, "FormLeft", s.formLeft);
     store.WriteInteger(kStatus, "FormTop", s.formTop);
     WriteExtended(store, "inputVal", st.inputVal);
@@ -342,6 +346,13 @@ bool SaveSettings(const SettingsPlaces& places, const SettingsFeatures& features
   store.Open(path);
   WriteSettings(store, features, settings, calc);
   return store.Close();
+}
+
+std::string SettingsSnapshot(const SettingsFeatures& features, const AppSettings& settings, const Calculator& calc) {
+  SettingsStore store;
+  store.OpenText({});
+  WriteSettings(store, features, settings, calc);
+  return store.Text();
 }
 
 void RestoreCalculator(Calculator& calc, bool loaded, bool clearOnRun) { calc.Restore(loaded && !clearOnRun); }

@@ -1,6 +1,6 @@
 // The settings file: options, window position, current skin, the whole
-// calculator state and the journal, read once at start-up and written once
-// when the main window goes away.
+// calculator state and the journal, read once at start-up and written when
+// they change and when the program ends.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,7 @@ struct AppSettings {
   std::int32_t formLeft = kNoSavedPosition;
   std::int32_t formTop = kNoSavedPosition;
   std::string language{kLanguageAuto};  // "auto", "ja" or "en" (the shell reads anything else as auto)
+  std::int32_t zoom = 100;  // percent: 100, 150 or 200
 };
 
 // What the initialization data decides about the settings.
@@ -127,6 +128,10 @@ std::string LoadLanguageSetting(const SettingsPlaces& places);
 // saved position up to date with the window first.
 bool SaveSettings(const SettingsPlaces& places, const SettingsFeatures& features, const AppSettings& settings,
                   const Calculator& calc);
+
+// The keys a save would write, as the settings file's text: two equal
+// snapshots mean there is nothing new to save.
+std::string SettingsSnapshot(const SettingsFeatures& features, const AppSettings& settings, const Calculator& calc);
 
 // The two operations over an open store, for tools and tests.
 void ReadSettings(const SettingsStore& store, const SettingsFeatures& features, AppSettings& settings,

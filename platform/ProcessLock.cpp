@@ -94,6 +94,21 @@ ProcessLock::Result ProcessLock::Acquire(std::string_view name) {
   return Result::Acquired;
 }
 
+std::int64_t ProcessLock::HolderProcess(std::string_view name) {
+  const int fd = ::open(LockFilePath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  char text[24] = {};
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  ::close(fd);
+  if (n <= 0) return 0;
+  std::int64_t pid = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+    pid = pid * 10 + (text[i] - '0');
+    if (pid > 0x7FFFFFFF) return 0;
+  }
+  return pid;
+}
+
 void ProcessLock::Release() {
   if (handle_ < 0) return;
   // The file stays: removing it would let a later holder lock a different file of the same name.

@@ -33,6 +33,9 @@ class ProcessLock {
   // $XDG_RUNTIME_DIR when that is a folder of this user's, else in /tmp with
   // the user id in the file name. Windows: a mutex of the session.
   static std::string LockFilePath(std::string_view name);
+  // The process that holds `name` by its own account; 0 when unknown (no
+  // holder, or a system that does not tell).
+  static std::int64_t HolderProcess(std::string_view name);
 
  private:
   std::intptr_t handle_ = -1;  // a file descriptor, or a system handle

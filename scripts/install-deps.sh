@@ -24,6 +24,7 @@ test_packages=(
   libssl-dev libpixman-1-dev
   xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick openbox
   desktop-file-utils appstream dpkg-dev file lintian locales
+  at-spi2-core python3-pyatspi dbus
 )
 
 case "${1:-test}" in

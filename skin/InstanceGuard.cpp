@@ -19,7 +19,7 @@ std::string InstanceLockName(std::string_view clockName, bool perExe, std::strin
 }
 
 bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedLock& lock,
-                      MessageSink& messages, bool& created) {
+                      MessageSink& messages, bool& created, const std::function<void(std::int64_t holder)>& foundOther) {
   created = false;
   if (!init.SingleInstance()) return true;
   const std::string name = InstanceLockName(init.about.clockName, init.PerExeMutex(), exeFileName);
@@ -28,6 +28,7 @@ bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedL
       created = true;
       return true;
     case NamedLock::Result::HeldElsewhere:
+      if (foundOther) foundOther(lock.Holder(name));
       messages.ShowMessage(MessageKind::Error, MessageId::AlreadyRunning);
       return false;
     case NamedLock::Result::Unavailable:

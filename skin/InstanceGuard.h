@@ -2,6 +2,8 @@
 // from the initialization data. The lock itself belongs to the platform layer.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,8 @@ class NamedLock {
   };
   virtual ~NamedLock() = default;
   virtual Result Acquire(const std::string& name) = 0;
+  // The process holding `name`, when the lock can tell; 0 otherwise.
+  virtual std::int64_t Holder(const std::string& /*name*/) const { return 0; }
 };
 
 // The lock's name: `clockName` (or "Vistello.exe" when empty), and with
@@ -29,8 +33,11 @@ class NamedLock {
 std::string InstanceLockName(std::string_view clockName, bool perExe, std::string_view exeFileName);
 
 // True when this process may go on; false after showing the message when
-// another instance runs. `created` tells whether this process took the lock.
+// another instance runs (`foundOther` gets the holder's process, 0 when
+// unknown, before the message shows). `created` tells whether this process
+// took the lock.
 bool RunInstanceGuard(const InitData& init, std::string_view exeFileName, NamedLock& lock,
-                      MessageSink& messages, bool& created);
+                      MessageSink& messages, bool& created,
+                      const std::function<void(std::int64_t holder)>& foundOther = {});
 
 }  // namespace vistello::skin

@@ -1,11 +1,13 @@
 #include "app/core/CalcForm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
 #include "app/core/AccessibleText.h"
 #include "app/core/Compose.h"
+#include "app/core/Zoom.h"
 #include "platform/FileIo.h"
 #include "platform/ShiftJis.h"
 #include "render/ShapeRegion.h"
@@ -67,6 +69,7 @@ TCalcForm::TCalcForm(WindowPort& port, skin::NamedLock& lock, ShellOptions optio
       skins_(*this, *this),
       calc_(*this),
       menus_(MenuModel::Create()),
+      autosave_(options_.autosave),
       pointer_(port, skins_.Loader(), *this) {
   // Decided before anything is shown, the start-up messages included.
   settings_.language = std::string(LanguageChoiceName(ParseLanguageChoice(LoadLanguageSetting(options_.places))));
@@ -97,16 +100,13 @@ TCalcForm::~TCalcForm() {
   CloseArchive(skins_.Archive());
 }
 
-void TCalcForm::Shutdown() {
+void TCalcForm::Shutdown(Ending ending) {
   if (shutDown_) return;
   shutDown_ = true;
   port_.StopTimer(TimerId::DisplayUpdate);
   port_.StopTimer(TimerId::JournalDeactivate);
-  if (startUpOk_) {
-    settings_.skin = skins_.Loader().CurrentSlot();
-    RememberPosition();
-    SaveSettings(options_.places, {journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
-  }
+  port_.StopTimer(TimerId::Autosave);
+  SaveState(ending);
   // The journal goes with the main window.
   if (journalOpen_) {
     journalOpen_ = false;
@@ -114,12 +114,103 @@ void TCalcForm::Shutdown() {
   }
 }
 
+void TCalcForm::SaveNow(Ending ending) {
+  if (!shutDown_) SaveState(ending);
+}
+
+bool TCalcForm::SaveState(Ending ending) {
+  if (!startUpOk_) return false;
+  settings_.skin = skins_.Loader().CurrentSlot();
+  if (ending != Ending::LostDisplay) RememberPosition();
+  const SettingsFeatures features{journalEnabled_, skins_.Init().clearOnRunDefault};
+  const bool ok = SaveSettings(options_.places, features, settings_, calc_);
+  if (ok) {
+    savedSnapshot_ = SettingsSnapshot(features, settings_, calc_);
+    saveFailureTold_ = false;
+  } else {
+    ReportSaveFailure(ending);
+  }
+  return ok;
+}
+
+void TCalcForm::ReportSaveFailure(Ending ending) {
+  if (saveFailureTold_) return;
+  saveFailureTold_ = true;
+  std::vector<std::string> folders;
+  for (const std::string* dir : {&options_.places.programDir, &options_.places.userDir}) {
+    if (!dir->empty()) folders.push_back(*dir);
+  }
+  std::string where;
+  std::string text(Tr(TextId::SaveFailed));
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    where += (i == 0 ? "" : " or ") + folders[i];
+    text += "\n" + folders[i];
+  }
+  if (folders.empty()) {
+    where = Tr(TextId::NoFolder);
+    text += "\n";
+    text += Tr(TextId::NoFolder);
+  }
+  const std::string line = Fill(Tr(TextId::ReportSaveFailed), {options_.places.fileName, where});
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  if (ending != Ending::Quit) return;  // nothing may hold up an ending the desktop asked for
+  if (options_.trace) {
+    std::fprintf(stderr, "vistello: message warning: %s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  port_.WarningBeep();
+  port_.ShowMessage(skin::MessageKind::Warning, text);
+}
+
+std::int64_t TCalcForm::Now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TCalcForm::NoteChange() {
+  if (!startUpOk_ || shutDown_ || !shown_) return;
+  port_.StartTimer(TimerId::Autosave, autosave_.Changed(Now()));
+}
+
+void TCalcForm::Autosave() {
+  port_.StopTimer(TimerId::Autosave);
+  if (!startUpOk_ || shutDown_) return;
+  const std::int64_t now = Now();
+  if (pointer_.Busy()) {
+    // Not in the middle of a press: the pointer is grabbed, a dialog must not come up.
+    port_.StartTimer(TimerId::Autosave, options_.autosave.minGapMs);
+    return;
+  }
+  int next = 0;
+  if (!autosave_.Due(now, next)) {
+    if (next > 0) port_.StartTimer(TimerId::Autosave, next);
+    return;
+  }
+  autosave_.Saved(now);
+  settings_.skin = skins_.Loader().CurrentSlot();
+  RememberPosition();
+  // Nothing changed since the last save: nothing is written.
+  if (SettingsSnapshot({journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_) == savedSnapshot_) return;
+  SaveState(Ending::Quit);
+}
+
+void TCalcForm::FormMoved() { NoteChange(); }
+
 // ---- start-up ----
 
 bool TCalcForm::FailStartUp(skin::MessageKind kind, skin::MessageId message) {
   skins_.Source().Release();
   ShowMessage(kind, message);
   if (startUpReport_.empty()) startUpReport_ = MessageFor(language_, message, options_.archiveName);
+  return false;
+}
+
+bool TCalcForm::FailStartUp(skin::MessageKind kind, std::string_view text) {
+  skins_.Source().Release();
+  ShowText(kind, text);
+  if (startUpReport_.empty()) startUpReport_ = std::string(text);
   return false;
 }
 
@@ -143,6 +234,23 @@ bool TCalcForm::RunStartUp() {
                        skins_.Source().Path() + ": " + StatusText(static_cast<ResStatus>(skins_.Archive().lastError)) +
                        ")";
     }
+    if (up.check == skin::InitCheck::NoRecord) {
+      // Which files were tried, and what the reader found in each.
+      const auto answer = [](ResStatus opened) {
+        return Tr(ArchiveAnswerText(opened == kStatusOk ? kStatusNotFound : opened));
+      };
+      std::string message = MessageFor(language_, skin::InitCheckMessage(up.check), options_.archiveName);
+      message += "\n";
+      message += Tr(TextId::FilesTried);
+      message += "\n" + options_.programFile + ": ";
+      message += answer(up.programFile);
+      if (up.programFile != kStatusOk) {
+        message += "\n" + beside + ": ";
+        message += answer(up.archive);
+      }
+      lastSkinMessage_ = skin::InitCheckMessage(up.check);
+      return FailStartUp(skin::InitCheckKind(up.check), std::string_view(message));
+    }
     return FailStartUp(skin::InitCheckKind(up.check), skin::InitCheckMessage(up.check));
   }
   const skin::InitData& init = skins_.Init();
@@ -154,7 +262,8 @@ bool TCalcForm::RunStartUp() {
   RefreshSkinCaptions();
 
   bool created = false;
-  if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created)) {
+  const auto raiseOther = [this](std::int64_t holder) { port_.RaiseOtherInstance(holder); };
+  if (!skin::RunInstanceGuard(init, platform::FileNameOf(options_.programFile), lock_, *this, created, raiseOther)) {
     startUpReport_ = std::string(Tr(TextId::ReportRunning));
     return false;
   }
@@ -171,6 +280,7 @@ bool TCalcForm::RunStartUp() {
   port_.MenuChanged();
   RestorePosition();
   calc_.BuildDisplay();
+  announced_ = ShownNumber();
   return true;
 }
 
@@ -252,7 +362,7 @@ void TCalcForm::ShowText(skin::MessageKind kind, std::string_view text) {
 
 Point TCalcForm::BaseTopLeft() const {
   const skin::SkinRect& base = skins_.Loader().Geometry().base;
-  return {base.left, base.top};
+  return {ZoomLength(base.left, settings_.zoom), ZoomLength(base.top, settings_.zoom)};
 }
 
 void TCalcForm::ApplySkinLayout() {
@@ -260,31 +370,48 @@ void TCalcForm::ApplySkinLayout() {
   DirectBmp& base = skins_.Pictures().Base();
   const int width = base.Width();
   const int height = base.Height();
-  // A surface or back buffer that cannot be made stays empty and draws nothing.
-  surface_.Resize(width, height);
+  // The face is composed at the skin's size and shown zoomed. A surface or
+  // back buffer that cannot be made stays empty and draws nothing.
+  skinWidth_ = width;
+  skinHeight_ = height;
+  windowWidth_ = ZoomLength(width, settings_.zoom);
+  windowHeight_ = ZoomLength(height, settings_.zoom);
+  surface_.Resize(windowWidth_, windowHeight_);
   back_.Allocate(width, height, DirectBmp::kFormat32);
-  windowWidth_ = width;
-  windowHeight_ = height;
-  port_.SetClientSize(std::max(width, 1), std::max(height, 1));
+  // Unzoomed, the face is composed on the surface itself.
+  if (settings_.zoom == kNoZoom) {
+    composed_.Release();
+  } else {
+    composed_.Allocate(width, height, DirectBmp::kFormat32);
+  }
+  port_.SetClientSize(std::max(windowWidth_, 1), std::max(windowHeight_, 1));
   const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
-  FillAlpha(surface_.View(), ClientRect(), 0);
-  CopyRect(surface_.View(), baseRect, base, baseRect);
+  FillAlpha(Face(), SkinClientRect(), 0);
+  CopyRect(Face(), baseRect, base, baseRect);
+  ShowZoomed(ClientRect());
   if (port_.IsVisible()) ApplyWindowMode(true);
 }
 
+DirectBmp& TCalcForm::Face() { return settings_.zoom == kNoZoom ? surface_.View() : composed_; }
+
+void TCalcForm::ShowZoomed(const Rect& rect) {
+  if (settings_.zoom != kNoZoom) ZoomPicture(composed_, surface_.View(), settings_.zoom, rect);
+}
+
 void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
-  DirectBmp& view = surface_.View();
   if (options_.layered) {
     // Fully transparent pixels carry no colour.
     DirectBmp& base = skins_.Pictures().Base();
     const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
     ClearTransparentAll(base);
-    FillAlpha(view, ClientRect(), 0);
-    CopyRect(view, baseRect, base, baseRect);
-  } else if (auto shape = BuildShapeBands(view)) {
-    port_.SetShape(*shape);
+    FillAlpha(Face(), SkinClientRect(), 0);
+    CopyRect(Face(), baseRect, base, baseRect);
+  } else {
+    // The shape of the face as shown: zoomed.
+    ShowZoomed(ClientRect());
+    if (auto shape = BuildShapeBands(surface_.View())) port_.SetShape(*shape);
   }
-  Compose(ClientRect());
+  Compose(SkinClientRect());
   RememberPosition();
   RestorePosition();
 }
@@ -292,8 +419,10 @@ void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
 void TCalcForm::Compose(const Rect& rect) {
   if (plainFace_) return;  // it stays as it is until a skin loads
   const Scene scene{skins_.Loader().Geometry(), skins_.Loader().Buttons(), skins_.Pictures(), calc_.State(), calc_.Digits()};
-  ComposeRect(scene, back_, surface_.View(), rect);
-  Present(rect);
+  ComposeRect(scene, back_, Face(), rect);
+  const Rect shown = Intersect(ZoomRepaint(rect, settings_.zoom), ClientRect());
+  ShowZoomed(shown);
+  Present(shown);
 }
 
 void TCalcForm::Present(const Rect& rect) {
@@ -316,14 +445,21 @@ void TCalcForm::RestorePosition() {
 
 void TCalcForm::FormShow() {
   if (shown_) return;
-  shown_ = true;
   if (!startUpOk_) {
+    shown_ = true;
     port_.SetClientSize(0, 0);
-  } else if (skins_.Loader().CurrentSlot() >= 0) {
+    return;
+  }
+  if (skins_.Loader().CurrentSlot() >= 0) {
     ApplyWindowMode(true);
   } else {
     Present(ClientRect());
   }
+  // What the file would hold now is no change to save: the window as it stands.
+  settings_.skin = skins_.Loader().CurrentSlot();
+  RememberPosition();
+  savedSnapshot_ = SettingsSnapshot({journalEnabled_, skins_.Init().clearOnRunDefault}, settings_, calc_);
+  shown_ = true;
 }
 
 void TCalcForm::FormPaint() { Present(ClientRect()); }
@@ -332,7 +468,17 @@ void TCalcForm::FormPaint() { Present(ClientRect()); }
 
 void TCalcForm::Beep(BeepKind /*kind*/) { port_.StandardBeep(); }
 
-void TCalcForm::RepaintDisplay() { Compose(ToRect(skins_.Loader().Geometry().display)); }
+void TCalcForm::RepaintDisplay() {
+  Compose(ToRect(skins_.Loader().Geometry().display));
+  AnnounceDisplay();
+}
+
+void TCalcForm::AnnounceDisplay() {
+  std::string shown = ShownNumber();
+  if (shown == announced_) return;
+  announced_ = std::move(shown);
+  port_.DisplayChanged(announced_);
+}
 
 void TCalcForm::PlayButtonSound(int code, int n) {
   if (!sounds_ || code < 0 || code >= kButtonCount) return;
@@ -368,6 +514,11 @@ void TCalcForm::FormKeyDown(int& key, unsigned shift) {
       RunCommand(*item);
       return;
     }
+  } else if (key == kVkApps || (key == kVkF10 && (shift & (kShift | kAlt)) == kShift)) {
+    key = 0;
+    swallowNextChar_ = true;
+    PopupMenuAtDisplay();
+    return;
   } else {
     int ch = 0;
     switch (key) {
@@ -394,7 +545,10 @@ void TCalcForm::FormKeyPress(int& ch) {
     return;
   }
   const int code = skins_.Loader().ButtonForKey(static_cast<std::uint8_t>(ch));
-  if (code >= 0) calc_.PressButton(code);
+  if (code >= 0) {
+    calc_.PressButton(code);
+    NoteChange();
+  }
   ch = 0;
 }
 
@@ -408,17 +562,28 @@ void TCalcForm::SetButtonState(int code, skin::ButtonState state) {
   Compose(ToRect(b.rect));
 }
 
-void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) { pointer_.Down(button, e); }
+// The pointer rules work in the skin's coordinates.
+PointerEvent TCalcForm::OnSkin(const PointerEvent& e) const {
+  PointerEvent skin = e;
+  skin.window = SkinPoint(e.window, settings_.zoom);
+  return skin;
+}
 
-void TCalcForm::FormMouseMove(const PointerEvent& e) { pointer_.Move(e); }
+void TCalcForm::FormMouseDown(MouseButton button, const PointerEvent& e) { pointer_.Down(button, OnSkin(e)); }
 
-void TCalcForm::FormMouseUp(MouseButton button, const PointerEvent& e) { pointer_.Up(button, e); }
+void TCalcForm::FormMouseMove(const PointerEvent& e) { pointer_.Move(OnSkin(e)); }
+
+void TCalcForm::FormMouseUp(MouseButton button, const PointerEvent& e) { pointer_.Up(button, OnSkin(e)); }
 
 void TCalcForm::JournalFormActivate() { port_.StartTimer(TimerId::JournalDeactivate, kDeactivateInterval); }
 
 void TCalcForm::JournalFormDeactivate() { port_.StopTimer(TimerId::JournalDeactivate); }
 
 void TCalcForm::OnTimer(TimerId timer) {
+  if (timer == TimerId::Autosave) {
+    Autosave();
+    return;
+  }
   if (timer == TimerId::JournalDeactivate) {
     // A click into the journal hands the keyboard back a second later.
     port_.StopTimer(TimerId::JournalDeactivate);
@@ -444,15 +609,18 @@ void TCalcForm::RunCommand(const MenuItem& item) {
     case Command::Journal: journalMIClick(); break;
     case Command::Quit: QuitPPClick(); break;
     case Command::Language: LanguageMIClick(static_cast<LanguageChoice>(item.tag)); break;
+    case Command::Zoom: ZoomMIClick(item.tag); break;
     case Command::CopyInternal:
     case Command::AlwaysOnTop:
     case Command::None: break;
   }
+  NoteChange();
 }
 
 void TCalcForm::RefreshOptionMarks() {
   menus_.MuteItem().checked = settings_.soundMute;
   menus_.ClearOnRunItem().checked = settings_.clearOnRun;
+  for (int z : kZoomLevels) menus_.ZoomItem(z).checked = z == settings_.zoom;
   port_.MenuChanged();
 }
 
@@ -463,7 +631,19 @@ void TCalcForm::Skin0Click(int slot) {
     if (previous < 0 || !LoadSkinSlot(previous)) ShowPlainFace();
   }
   calc_.FitDisplay();
-  Compose(ClientRect());
+  Compose(SkinClientRect());
+  AnnounceDisplay();
+}
+
+void TCalcForm::ZoomMIClick(int percent) {
+  settings_.zoom = ValidZoom(percent);
+  RefreshOptionMarks();
+  if (plainFace_ || skins_.Loader().CurrentSlot() < 0) return;
+  // At once, the top-left corner where it was.
+  const Point place = port_.Position();
+  ApplySkinLayout();
+  if (!port_.IsVisible()) Compose(SkinClientRect());
+  port_.Move(place);
 }
 
 void TCalcForm::SndMuteMIClick() {
@@ -549,6 +729,24 @@ void TCalcForm::ClickButton(int code) {
   SetButtonState(code, skin::ButtonState::Pressed);
   SetButtonState(code, skin::ButtonState::Normal);
   calc_.PressButton(code);
+  NoteChange();
+}
+
+Rect TCalcForm::PartRect(int code) const {
+  if (code >= kButtonCount) return {};
+  return ZoomRect(ToRect(code < 0 ? skins_.Loader().Geometry().display
+                                  : skins_.Loader().Buttons()[static_cast<std::size_t>(code)].rect),
+                  settings_.zoom);
+}
+
+int TCalcForm::ButtonAt(Point window) const { return pointer_.HitButton(SkinPoint(window, settings_.zoom)); }
+
+void TCalcForm::PopupMenuAtDisplay() {
+  const Point window = port_.Position();
+  const Rect d = PartRect(-1);
+  // Without a skin there is no display: the window's corner.
+  const Point at = skins_.Loader().CurrentSlot() >= 0 ? Point{window.x + d.left, window.y + d.bottom} : window;
+  port_.PopupMenu(MenuId::Main, at);
 }
 
 void TCalcForm::QuitPPClick() { port_.Close(); }

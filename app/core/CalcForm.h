@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "app/Settings.h"
 #include "app/core/Input.h"
+#include "app/core/Autosave.h"
 #include "app/core/Language.h"
 #include "app/core/MenuModel.h"
 #include "app/core/Placement.h"
@@ -84,6 +86,8 @@ struct ShellOptions {
   bool layered = false;          // per-pixel alpha; a window shape otherwise
   bool trace = false;            // the window mode, and every message, on stderr
   platform::LocaleEnvironment locale;  // the user's language when the settings leave it to the system
+  AutosaveTiming autosave;       // when changes are written while the program runs
+  std::function<std::int64_t()> clock;  // milliseconds of a steady clock; none: the system's
 };
 
 // The window where no skin could be loaded: a plain face of the creation size.
@@ -106,9 +110,15 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Why a start-up failed, for the standard error line: what was tried and
   // the archive reader's answer.
   const std::string& StartUpReport() const { return startUpReport_; }
-  // Saves the settings when start-up succeeded. Called once, when the main
-  // window closes, before anything is torn down.
-  void Shutdown();
+  // How the program comes to its end: the user quits (a dialog may still
+  // speak), the desktop ends it (a signal, the session's end: nothing may
+  // hold the ending up), or the display went away (the window cannot be asked).
+  enum class Ending { Quit, Session, LostDisplay };
+  // Saves the settings when start-up succeeded. Called when the main window
+  // closes, before anything is torn down; later calls do nothing.
+  void Shutdown(Ending ending = Ending::Quit);
+  // Saves now and runs on (the session manager asks before the session ends).
+  void SaveNow(Ending ending);
   // The sound output for a core made without one, given once the first frame
   // is out (opening a sound device is no part of it): the priming that
   // start-up asked for meanwhile runs now, once. It must outlive this object.
@@ -134,6 +144,12 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::string ButtonName(int code) const;
   std::string ShownNumber() const;
   void ClickButton(int code);
+  // Opens the main menu at the display's lower-left corner, as the menu key does.
+  void PopupMenuAtDisplay();
+  // Where a button (by code) or the display (-1) is, in window coordinates;
+  // the present button at a window point, or -1.
+  Rect PartRect(int code) const;
+  int ButtonAt(Point window) const;
 
   // Window events.
   void FormShow();  // the first show
@@ -143,6 +159,8 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void FormMouseDown(MouseButton button, const PointerEvent& e);
   void FormMouseMove(const PointerEvent& e);
   void FormMouseUp(MouseButton button, const PointerEvent& e);
+  // The window system moved the window (a drag, the window manager).
+  void FormMoved();
   void OnTimer(TimerId timer);
   // The journal window became active, or stopped being so.
   void JournalFormActivate();
@@ -158,8 +176,17 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   // Start-up.
   bool RunStartUp();
   bool FailStartUp(skin::MessageKind kind, skin::MessageId message);
+  bool FailStartUp(skin::MessageKind kind, std::string_view text);
   // A message of the shell's own, in the interface's language.
   void ShowText(skin::MessageKind kind, std::string_view text);
+  bool SaveState(Ending ending);
+  // The state may have changed: the autosave timer runs.
+  void NoteChange();
+  // The first save that fails after start-up or after a good one is told:
+  // a line on stderr, and a warning dialog unless the desktop is ending the program.
+  void ReportSaveFailure(Ending ending);
+  void Autosave();
+  std::int64_t Now() const;
   bool LoadSkinSlot(int slot);
   void LoadStartUpSkin();
   void ShowPlainFace();
@@ -173,6 +200,7 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   void AboutMIClick();
   void QuitPPClick();
   void LanguageMIClick(LanguageChoice choice);
+  void ZoomMIClick(int percent);
   void RefreshOptionMarks();
   // Speaks `language` from now on: menus, the plain face, what front ends show next.
   void ApplyLanguage(app::Language language, bool notify);
@@ -181,18 +209,30 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   AboutDialog AboutLayoutNow();
 
   // Layout, composition and presentation.
+  // The window's area, and the skin's (the window's at 100 %).
   Rect ClientRect() const { return {0, 0, windowWidth_, windowHeight_}; }
+  Rect SkinClientRect() const { return {0, 0, skinWidth_, skinHeight_}; }
   Point BaseTopLeft() const;
   void ApplySkinLayout() override;
   void ApplyWindowMode(bool restyle);
   void Compose(const Rect& rect);
+  // Where the face is composed at the skin's size, and its zoomed copy made on
+  // the surface (over window rectangle `rect`; nothing to do unzoomed).
+  DirectBmp& Face();
+  void ShowZoomed(const Rect& rect);
   void Present(const Rect& rect);
   void RememberPosition();
   void RestorePosition();
+  // Tells the window when the shown number changed since it last heard.
+  void AnnounceDisplay();
 
   // The pointer's side.
+  PointerEvent OnSkin(const PointerEvent& e) const;
   void SetButtonState(int code, skin::ButtonState state) override;
-  void PressButton(int code) override { calc_.PressButton(code); }
+  void PressButton(int code) override {
+    calc_.PressButton(code);
+    NoteChange();
+  }
 
   // The engine's side.
   void Beep(BeepKind kind) override;
@@ -229,10 +269,19 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
   std::optional<skin::MessageId> faceMessage_;
   bool plainFace_ = false;
   bool journalOpen_ = false;
+  std::string announced_;
+
+  // Saving while running: when, and what the file holds since the last save.
+  AutosavePolicy autosave_;
+  std::string savedSnapshot_;
+  bool saveFailureTold_ = false;
 
   // Presentation.
   SurfaceBuffer surface_;
   DirectBmp back_;
+  DirectBmp composed_;  // the face at the skin's size, before the zoom; none unzoomed
+  int skinWidth_ = kInitialWidth;
+  int skinHeight_ = kInitialHeight;
   int windowWidth_ = kInitialWidth;
   int windowHeight_ = kInitialHeight;
   bool shown_ = false;

@@ -11,6 +11,7 @@ namespace vistello::app {
 enum VirtualKey : int {
   kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B,
   kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkInsert = 45, kVkDelete = 46,
+  kVkApps = 0x5D, kVkF10 = 0x79,  // the menu key; Shift+F10 does the same
   kVkOther = 0xFF,  // any key the core has no use for by itself
   // Letters and digits are their upper-case ASCII codes.
 };

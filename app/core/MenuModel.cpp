@@ -65,7 +65,7 @@ Item* FindIn(Item& root, std::string_view name) {
 
 template <typename Item>
 Item* CommandIn(Item& root, Command command, int tag) {
-  const bool tagged = command == Command::Skin || command == Command::Language;
+  const bool tagged = command == Command::Skin || command == Command::Language || command == Command::Zoom;
   if (root.command == command && (!tagged || root.tag == tag)) return &root;
   for (auto& child : root.items) {
     if (Item* found = CommandIn(child, command, tag)) return found;
@@ -80,6 +80,15 @@ const MenuItem* ShortcutIn(const MenuItem& root, int key) {
     if (const MenuItem* found = ShortcutIn(child, key)) return found;
   }
   return nullptr;
+}
+
+// One of the radio items that pick the zoom.
+MenuItem Zoom(std::string name, TextId text, int percent) {
+  MenuItem item = Check(Item(std::move(name), text, Command::Zoom));
+  item.tag = percent;
+  item.radio = true;
+  item.checked = percent == 100;
+  return item;
 }
 
 // "Skin&0" ... "Skin&9", "Skin10(&A)" ... "Skin15(&F)": the captions before start-up.
@@ -127,6 +136,10 @@ MenuModel MenuModel::Create(Language language) {
                                                    LanguageChoiceItem("LangEnMI", TextId::MenuLanguageEnglish,
                                                                 LanguageChoice::English),
                                                }),
+                                       Separator("N7"),
+                                       Zoom("Zoom100MI", TextId::MenuZoom100, 100),
+                                       Zoom("Zoom150MI", TextId::MenuZoom150, 150),
+                                       Zoom("Zoom200MI", TextId::MenuZoom200, 200),
                                    }),
                            Separator("N3"),
                            Item("CopyPP", TextId::MenuCopy, Command::Copy, 'C'),

@@ -28,6 +28,7 @@ enum class Command {
   Paste,
   Journal,
   Quit,
+  Zoom,  // item's `tag` is the zoom in percent
 };
 
 // A shortcut is Ctrl with one key, named by its key code (an upper-case letter).
@@ -72,6 +73,7 @@ struct MenuModel {
   MenuItem& JournalItem() { return ItemFor(Command::Journal); }
   MenuItem& QuitItem() { return ItemFor(Command::Quit); }
   MenuItem& LanguageItem(LanguageChoice choice) { return ItemFor(Command::Language, static_cast<int>(choice)); }
+  MenuItem& ZoomItem(int percent) { return ItemFor(Command::Zoom, percent); }
   const MenuItem& AboutItem() const { return ItemFor(Command::About); }
   const MenuItem& SkinItem(int slot) const { return ItemFor(Command::Skin, slot); }
   const MenuItem& MuteItem() const { return ItemFor(Command::SoundMute); }
@@ -83,9 +85,10 @@ struct MenuModel {
   const MenuItem& LanguageItem(LanguageChoice choice) const {
     return ItemFor(Command::Language, static_cast<int>(choice));
   }
+  const MenuItem& ZoomItem(int percent) const { return ItemFor(Command::Zoom, percent); }
 
  private:
-  // The main menu's item that runs `command` (with `tag` for a skin or a language); every
+  // The main menu's item that runs `command` (with `tag` for a skin, a language or a zoom); every
   // command of the accessors above has exactly one.
   MenuItem& ItemFor(Command command, int tag = 0);
   const MenuItem& ItemFor(Command command, int tag = 0) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 #include "app/core/Compose.h"
 #include "engine/ButtonCodes.h"
@@ -31,6 +33,8 @@ void PointerTracker::ClearHover() {
 }
 
 void PointerTracker::Down(MouseButton button, const PointerEvent& e) {
+  // The window system's move ended with its release, which it kept to itself.
+  if (mode_ == Mode::SystemMoving) mode_ = Mode::Idle;
   if (mode_ != Mode::Idle) return;  // the other button of a press in progress
   switch (button) {
     case MouseButton::Right:
@@ -43,9 +47,8 @@ void PointerTracker::Down(MouseButton button, const PointerEvent& e) {
   }
   const int code = HitButton(e.window);
   if (code < 0) {
-    if (port_.StartSystemMove(e.screen)) return;
-    // No interactive move from the window system: follow the pointer ourselves.
-    mode_ = Mode::Dragging;
+    // Nothing moves until the pointer does, with the button still down.
+    mode_ = Mode::Pending;
     pointerStart_ = e.screen;
     windowStart_ = port_.Position();
     port_.GrabPointer(true);
@@ -58,8 +61,36 @@ void PointerTracker::Down(MouseButton button, const PointerEvent& e) {
   panel_.SetButtonState(code, ButtonState::Pressed);
 }
 
+void PointerTracker::BeginMove(const PointerEvent& e) {
+  port_.GrabPointer(false);
+  // Measured from the press: the window keeps its place under the pointer.
+  if (port_.StartSystemMove(pointerStart_)) {
+    mode_ = Mode::SystemMoving;
+    return;
+  }
+  // No interactive move from the window system: follow the pointer ourselves.
+  mode_ = Mode::Dragging;
+  port_.GrabPointer(true);
+  Move(e);
+}
+
 void PointerTracker::Move(const PointerEvent& e) {
   switch (mode_) {
+    case Mode::Pending: {
+      if ((e.held & kHeldLeft) == 0) {
+        // The release went elsewhere: the click is over.
+        mode_ = Mode::Idle;
+        port_.GrabPointer(false);
+        return;
+      }
+      const std::int64_t distance = std::abs(std::int64_t{e.screen.x} - pointerStart_.x) +
+                                    std::abs(std::int64_t{e.screen.y} - pointerStart_.y);
+      if (distance >= std::max(port_.DragDistance(), 1)) BeginMove(e);
+      return;
+    }
+    case Mode::SystemMoving:
+      if ((e.held & kHeldLeft) == 0) mode_ = Mode::Idle;
+      return;
     case Mode::Dragging:
       port_.Move({windowStart_.x + (e.screen.x - pointerStart_.x), windowStart_.y + (e.screen.y - pointerStart_.y)});
       return;
@@ -99,6 +130,16 @@ void PointerTracker::Up(MouseButton /*button*/, const PointerEvent& e) {
     return;
   }
   switch (mode_) {
+    case Mode::Pending:
+      // A click on the face: nothing moves.
+      mode_ = Mode::Idle;
+      port_.GrabPointer(false);
+      return;
+    case Mode::SystemMoving:
+      // The release reached us, so the window system may not have seen it: its move must not outlive the button.
+      mode_ = Mode::Idle;
+      port_.CancelSystemMove();
+      return;
     case Mode::Dragging:
       Move(e);
       mode_ = Mode::Idle;

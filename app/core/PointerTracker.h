@@ -1,6 +1,9 @@
 // The pointer on the main window: a left press on a button follows that
 // button until every button is up and runs it only when released over it; a
-// left press off the buttons moves the window; a right press opens the popup
+// left press off the buttons moves the window once the pointer has gone the
+// platform's drag distance with the button held (a click there moves nothing,
+// and a tap never leaves a window-system move waiting for a release that has
+// already come); a right press opens the popup
 // menu (with Ctrl the debug one); with a hover skin the button under the
 // pointer shows its hover picture.
 #pragma once
@@ -35,6 +38,9 @@ class PointerTracker {
   // Every hovered button back to normal; the hover check's timer stops.
   void ClearHover();
 
+  // A press is in progress that holds the pointer (on a button, or a drag of our own).
+  bool Busy() const { return mode_ == Mode::Pressing || mode_ == Mode::Dragging || mode_ == Mode::Pending; }
+
   // The present button at window point `p`, or -1.
   int HitButton(Point p) const;
 
@@ -42,11 +48,14 @@ class PointerTracker {
   enum class Mode {
     Idle,      // no button held: hover only
     Pressing,  // a left press on button `code_`, followed until every button is up
+    Pending,   // a left press off the buttons, the pointer not yet moved the drag distance
     Dragging,  // a left press off the buttons, the window following the pointer ourselves
+    SystemMoving,  // handed to the window system's move, which ends it at the release
   };
 
   bool InButton(int code, Point p) const;
   void EndPress(Point last);
+  void BeginMove(const PointerEvent& e);
 
   WindowPort& port_;
   const skin::SkinLoader& skin_;

@@ -43,6 +43,19 @@ constexpr std::array<Entry, kTextIdCount> kCatalogue{{
     {TextId::AboutFailed, "バージョン情報ダイアログの構築に失敗しました。", "The About dialog could not be built."},
     {TextId::UserSkinsUnusable, "スキンファイルを読み込めなかったため、付属のスキンを使います。",
      "Your skin file could not be read; the program's own skins are used."},
+    {TextId::FilesTried, "試したファイル:", "Files tried:"},
+    {TextId::SaveFailed, "設定を保存できませんでした。次のフォルダーに書き込めません:",
+     "The settings could not be saved. None of these folders can be written:"},
+    {TextId::NoFolder, "(フォルダーなし)", "(no folder)"},
+    {TextId::ArchiveRead, "読み込めました", "read"},
+    {TextId::ArchiveNoFile, "ファイルがありません", "no such file"},
+    {TextId::ArchiveBad, "アーカイブがありません、または壊れています", "no archive, or a damaged one"},
+    {TextId::ArchiveNotOpen, "ファイルを開けません", "the file cannot be opened"},
+    {TextId::ArchiveNoMemory, "メモリーが足りません", "out of memory"},
+    {TextId::ArchiveShortRead, "ファイルが途中で終わっています", "the file ends too early"},
+    {TextId::ArchiveFileError, "読み込みエラー", "read error"},
+    {TextId::ArchiveNoInitData, "初期化データがありません", "no initialization data"},
+    {TextId::ArchiveUnreadable, "読み込めません", "cannot be read"},
     {TextId::AboutCaption, "バージョン情報", "About Vistello"},
     {TextId::JournalCaption, "Journal", "Journal"},
     {TextId::MenuAbout, "バージョン情報...(&A)", "&About Vistello..."},
@@ -56,11 +69,16 @@ constexpr std::array<Entry, kTextIdCount> kCatalogue{{
     {TextId::MenuLanguageAuto, "自動(&A)", "&Automatic"},
     {TextId::MenuLanguageJapanese, "日本語(&J)", "&Japanese"},
     {TextId::MenuLanguageEnglish, "English(&E)", "&English"},
+    {TextId::MenuZoom100, "表示倍率 100%(&1)", "Zoom &100%"},
+    {TextId::MenuZoom150, "表示倍率 150%(&5)", "Zoom 1&50%"},
+    {TextId::MenuZoom200, "表示倍率 200%(&2)", "Zoom &200%"},
     {TextId::MenuCopy, "値をコピー(&C)", "&Copy Value"},
     {TextId::MenuPaste, "値を貼り付け(&V)", "&Paste Value"},
     {TextId::MenuJournal, "ジャーナル(&J)", "&Journal"},
     {TextId::MenuQuit, "終了(&X)", "&Quit"},
     {TextId::DisplayName, "表示", "Display"},
+    {TextId::JournalTextName, "ジャーナル", "Journal"},
+    {TextId::AboutPictureName, "ロゴ", "Logo"},
     {TextId::ButtonPoint, "小数点", "Decimal point"},
     {TextId::ButtonAdd, "足す", "Plus"},
     {TextId::ButtonSubtract, "引く", "Minus"},
@@ -83,6 +101,69 @@ constexpr std::array<Entry, kTextIdCount> kCatalogue{{
     {TextId::ReportNoArchive, "no archive: %1: %2; %3: %4", "no archive: %1: %2; %3: %4"},
     {TextId::ReportRunning, "another instance is running", "another instance is running"},
     {TextId::ReportNoSurface, "the composition surface could not be made", "the composition surface could not be made"},
+    {TextId::ReportSaveFailed, "vistello: cannot save the settings: %1 cannot be written in %2",
+     "vistello: cannot save the settings: %1 cannot be written in %2"},
+    {TextId::ReportNoDisplay, "vistello: cannot open the display %1", "vistello: cannot open the display %1"},
+    {TextId::ReportNoDisplaySet, "vistello: cannot open the display: DISPLAY is not set",
+     "vistello: cannot open the display: DISPLAY is not set"},
+    {TextId::Usage,
+     "使い方: %1 [--skins ファイル]\n"
+     "        %1 --help | --version\n"
+     "\n"
+     "スキンを着せ替えられる電卓です。オプションなしで起動するとウィンドウを開きます。\n"
+     "\n"
+     "オプション:\n"
+     "  --skins ファイル  %2 の代わりに、指定したファイルのスキンを使う\n"
+     "  -h, --help        このヘルプを表示して終了する\n"
+     "  --version         名前とバージョンを表示して終了する\n"
+     "\n"
+     "ファイル:\n"
+     "  プログラムファイルと、その横の %3\n"
+     "      プログラム付属のスキン\n"
+     "  %2\n"
+     "      ユーザーのスキン(このファイルがあれば付属のスキンの代わりに使う)\n"
+     "  %4 (プログラムの横、または %5)\n"
+     "      設定・状態・ジャーナル。変更の数秒後とプログラムの終了時に保存する\n"
+     "  DebugMes.Err (プログラムの横、または %6)\n"
+     "      ボタンの音声が鳴らせなかったときに書き込む\n"
+     "\n"
+     "環境変数:\n"
+     "  VISTELLO_TRACE    設定されていると、ウィンドウのモードと全メッセージを標準エラーにも出す\n",
+     "Usage: %1 [--skins FILE]\n"
+     "       %1 --help | --version\n"
+     "\n"
+     "A skinnable desk calculator. Without options it opens its window.\n"
+     "\n"
+     "Options:\n"
+     "  --skins FILE   use the skins in FILE instead of %2\n"
+     "  -h, --help     show this help and exit\n"
+     "  --version      show the name and version and exit\n"
+     "\n"
+     "Files:\n"
+     "  the program file, and %3 beside it\n"
+     "      the program's own skins\n"
+     "  %2\n"
+     "      your own skins, used instead when this file is there\n"
+     "  %4 (beside the program, or in %5)\n"
+     "      the settings, state and journal; saved a few seconds after each change\n"
+     "      and when the program ends\n"
+     "  DebugMes.Err (beside the program, or in %6)\n"
+     "      written when button sounds fail\n"
+     "\n"
+     "Environment:\n"
+     "  VISTELLO_TRACE   when set, the window mode and every message also go to\n"
+     "                   standard error\n"},
+    {TextId::UsageX11,
+     "  DISPLAY           ウィンドウを開く X ディスプレイ\n"
+     "  LC_ALL, LC_MESSAGES, LANG\n"
+     "                    設定で言語を選んでいないときの表示言語\n",
+     "  DISPLAY          the X display the window opens on\n"
+     "  LC_ALL, LC_MESSAGES, LANG\n"
+     "                   the language, when the settings leave it to the system\n"},
+    {TextId::UsageMisuse, "vistello: %1", "vistello: %1"},
+    {TextId::UnknownArgument, "不明な引数です: %1", "unknown argument: %1"},
+    {TextId::SkinsWithoutFile, "%1 の後にスキンのアーカイブファイルを指定してください",
+     "%1 needs the skin archive file after it"},
 }};
 
 constexpr bool InOrder() {
@@ -153,6 +234,20 @@ TextId MessageText(skin::MessageId message) {
 
 TextId SoundMessageText(sound::SoundMessage message) {
   return message == sound::SoundMessage::PrimingMissing ? TextId::InitFailedPriming1 : TextId::InitFailedPriming2;
+}
+
+TextId ArchiveAnswerText(ResStatus status) {
+  switch (status) {
+    case kStatusOk: return TextId::ArchiveRead;
+    case kStatusNoFile: return TextId::ArchiveNoFile;
+    case kStatusBadArchive: return TextId::ArchiveBad;
+    case kStatusNotOpen: return TextId::ArchiveNotOpen;
+    case kStatusNoMemory: return TextId::ArchiveNoMemory;
+    case kStatusShortRead: return TextId::ArchiveShortRead;
+    case kStatusFileError: return TextId::ArchiveFileError;
+    case kStatusNotFound: return TextId::ArchiveNoInitData;
+    default: return TextId::ArchiveUnreadable;
+  }
 }
 
 std::string MessageFor(Language language, skin::MessageId message, std::string_view archiveName) {

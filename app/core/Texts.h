@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/core/Language.h"
+#include "resutil/ResStatus.h"
 #include "skin/InitData.h"
 #include "skin/Messages.h"
 #include "sound/DebugLog.h"
@@ -37,6 +38,19 @@ enum class TextId {
   SkinSoundMemory,
   AboutFailed,
   UserSkinsUnusable,
+  FilesTried,  // the no-archive message's list, one file a line after it
+  SaveFailed,  // the folders tried, one a line after it
+  NoFolder,
+  // What the archive reader found in a file.
+  ArchiveRead,
+  ArchiveNoFile,
+  ArchiveBad,
+  ArchiveNotOpen,
+  ArchiveNoMemory,
+  ArchiveShortRead,
+  ArchiveFileError,
+  ArchiveNoInitData,
+  ArchiveUnreadable,
   // Windows.
   AboutCaption,
   JournalCaption,
@@ -52,12 +66,17 @@ enum class TextId {
   MenuLanguageAuto,
   MenuLanguageJapanese,
   MenuLanguageEnglish,
+  MenuZoom100,
+  MenuZoom150,
+  MenuZoom200,
   MenuCopy,
   MenuPaste,
   MenuJournal,
   MenuQuit,
   // Accessible names.
   DisplayName,
+  JournalTextName,
+  AboutPictureName,
   ButtonPoint,
   ButtonAdd,
   ButtonSubtract,
@@ -80,8 +99,18 @@ enum class TextId {
   ReportNoArchive,    // %1: the program file, %2: what it said, %3: the archive beside it, %4: what that said
   ReportRunning,
   ReportNoSurface,
+  ReportSaveFailed,  // %1: the settings file's name, %2: the folders tried
+  ReportNoDisplay,   // %1: the display's name
+  ReportNoDisplaySet,
+  // The command line.
+  Usage,  // %1: program, %2: the user's archive, %3: the archive's name, %4: the settings file's name,
+          // %5: the user's settings folder, %6: the user's state folder
+  UsageX11,  // the environment variables of the X11 front end
+  UsageMisuse,        // %1: why the line was refused
+  UnknownArgument,    // %1: the argument
+  SkinsWithoutFile,   // %1: the option
 };
-inline constexpr int kTextIdCount = static_cast<int>(TextId::ReportNoSurface) + 1;
+inline constexpr int kTextIdCount = static_cast<int>(TextId::SkinsWithoutFile) + 1;
 
 // The text of `id` in `language`: UTF-8, "&" before a menu item's access key,
 // "%1" ... "%4" where Fill puts values.
@@ -100,6 +129,7 @@ std::string_view Tr(TextId id);
 // The catalogue's words for what the lower libraries report.
 TextId MessageText(skin::MessageId message);
 TextId SoundMessageText(sound::SoundMessage message);
+TextId ArchiveAnswerText(ResStatus status);
 // A message of the skin code, ready to show; `archiveName` is the archive file
 // looked for beside the program.
 std::string MessageFor(Language language, skin::MessageId message, std::string_view archiveName);

@@ -30,14 +30,18 @@ Reason WhyUnusable(const skin::StartUp& up, const ResArchive& archive) {
 
 }  // namespace
 
-UserArchive UserArchiveFor(const CommandLine& line, const std::string& userDataFolder) {
-  // A file named by the user is tried even when missing, so that a typo is reported.
-  if (!line.skinsFile.empty()) return {line.skinsFile};
+std::string DefaultUserArchive(const std::string& userDataFolder) {
   if (userDataFolder.empty()) return {};
   std::string path = userDataFolder;
   if (path.back() != '/' && path.back() != '\\') path += '/';
-  path += skin::kArchiveFileName;
-  if (!platform::FileExists(path)) return {};
+  return path + skin::kArchiveFileName;
+}
+
+UserArchive UserArchiveFor(const CommandLine& line, const std::string& userDataFolder) {
+  // A file named by the user is tried even when missing, so that a typo is reported.
+  if (!line.skinsFile.empty()) return {line.skinsFile};
+  std::string path = DefaultUserArchive(userDataFolder);
+  if (path.empty() || !platform::FileExists(path)) return {};
   return {path};
 }
 

@@ -19,6 +19,9 @@ struct UserArchive {
   std::string path;  // empty: none
 };
 
+// `userDataFolder`/DOVEDORA.brsc; empty without a folder.
+std::string DefaultUserArchive(const std::string& userDataFolder);
+
 // The command line's archive, else `userDataFolder`/DOVEDORA.brsc when that
 // file exists.
 UserArchive UserArchiveFor(const CommandLine& line, const std::string& userDataFolder);

@@ -3,6 +3,7 @@
 // decided by the core (TCalcForm) and reaches the screen through these calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,10 @@ struct AboutDialog {
 // The popup menus of the main window.
 enum class MenuId { Main, Debug };
 
-// The window's timers; each fires TCalcForm::OnTimer until stopped.
-enum class TimerId { DisplayUpdate, JournalDeactivate };
+// The window's timers; each fires TCalcForm::OnTimer until stopped. Starting
+// a running timer starts its period afresh.
+enum class TimerId { DisplayUpdate, JournalDeactivate, Autosave };
+inline constexpr int kTimerCount = 3;
 // Their intervals in milliseconds.
 inline constexpr int kDisplayUpdateInterval = 1000;
 inline constexpr int kDeactivateInterval = 1000;
@@ -66,6 +69,11 @@ class WindowPort {
   // Hands the left press at screen point `from` to the window system's
   // interactive move; false where the window system offers none.
   virtual bool StartSystemMove(Point from) = 0;
+  // Ends a move started by StartSystemMove that the window system may still
+  // be waiting to end (the button came up before its move began).
+  virtual void CancelSystemMove() = 0;
+  // How far the pointer goes with a button held before a press becomes a drag.
+  virtual int DragDistance() const = 0;
   // While a button press is tracked, pointer events keep coming to the window
   // wherever the pointer goes.
   virtual void GrabPointer(bool grab) = 0;
@@ -84,6 +92,10 @@ class WindowPort {
   virtual void SetClipboardText(std::string_view text) = 0;
   // The clipboard's text as UTF-8; empty when it holds none.
   virtual std::string ClipboardText() = 0;
+
+  // The number the display shows is now `text` (as TCalcForm::ShownNumber
+  // gives it); the window tells screen readers.
+  virtual void DisplayChanged(std::string_view text) = 0;
 
   // Opens `menu` of the core's menu model at a screen point; a chosen item
   // comes back as TCalcForm::RunCommand.
@@ -105,6 +117,10 @@ class WindowPort {
 
   virtual void StartTimer(TimerId timer, int milliseconds) = 0;
   virtual void StopTimer(TimerId timer) = 0;
+
+  // Brings the main window of the instance already running (process
+  // `processId`, 0 when unknown) to the front, where the window system lets it.
+  virtual void RaiseOtherInstance(std::int64_t processId) = 0;
 
   // Closes the main window; the core's Shutdown follows from the front end.
   virtual void Close() = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/core/Accessibility.h"
 #include "app/core/Texts.h"
 
 namespace vistello::app {
@@ -39,6 +40,7 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindo
   Copyright2Label = MakeLabel(this, "Copyright2Label", QRect(14, 112, 292, 17));
   aboutImage = new QLabel(this);
   aboutImage->setObjectName(QStringLiteral("aboutImage"));
+  aboutImage->setAccessibleName(QString::fromUtf8(std::string(Tr(TextId::AboutPictureName)).c_str()));
   aboutImage->setGeometry(23, 13, 16, 16);
   okBtn = new QPushButton(QString::fromUtf8(Tr(TextId::OkButton).data(), static_cast<qsizetype>(Tr(TextId::OkButton).size())), this);
   okBtn->setObjectName(QStringLiteral("okBtn"));

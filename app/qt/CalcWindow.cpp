@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRegion>
@@ -130,6 +131,8 @@ int KeyCodeOf(int qtKey) {
     case Qt::Key_Down: return kVkDown;
     case Qt::Key_Insert: return kVkInsert;
     case Qt::Key_Delete: return kVkDelete;
+    case Qt::Key_Menu: return kVkApps;
+    case Qt::Key_F10: return kVkF10;
     default: return kVkOther;
   }
 }
@@ -167,6 +170,7 @@ CalcWindow::CalcWindow(skin::NamedLock& lock, ShellOptions options, QWidget* par
   }
   // The sound output is made once the first frame is out (FirstFrameOut).
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
+  shownNumber_ = FromUtf8(core_->ShownNumber());
 }
 
 CalcWindow::~CalcWindow() {
@@ -231,6 +235,10 @@ std::vector<Rect> CalcWindow::ScreenAreas() const {
 Point CalcWindow::PointerPosition() const { return ToPoint(QCursor::pos()); }
 
 bool CalcWindow::StartSystemMove(Point from) { return app::StartWindowMove(this, from.x, from.y); }
+
+void CalcWindow::CancelSystemMove() { app::CancelWindowMove(this); }
+
+int CalcWindow::DragDistance() const { return QApplication::startDragDistance(); }
 
 void CalcWindow::GrabPointer(bool grab) {
   if (grab) {
@@ -301,6 +309,12 @@ void CalcWindow::StandardBeep() { app::StandardBeep(); }
 
 void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) { app::ShowMessage(this, kind, text); }
 
+void CalcWindow::DisplayChanged(std::string_view text) {
+  const QString before = shownNumber_;
+  shownNumber_ = FromUtf8(text);
+  AnnounceDisplay(this, before, shownNumber_);
+}
+
 void CalcWindow::SetClipboardText(std::string_view text) {
   QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -334,6 +348,15 @@ void CalcWindow::PopupMenu(MenuId id, Point screen) {
     return;
   }
   menu->popup(QPoint(screen.x, screen.y));
+  // Opened from the keyboard: on its first item, which screen readers then read.
+  if (inKeyPress_) {
+    for (QAction* a : menu->actions()) {
+      if (a->isVisible() && !a->isSeparator() && a->isEnabled()) {
+        menu->setActiveAction(a);
+        break;
+      }
+    }
+  }
   if (onMenuShown) onMenuShown(menu);
 }
 
@@ -412,7 +435,9 @@ void CalcWindow::closeEvent(QCloseEvent* event) {
 void CalcWindow::keyPressEvent(QKeyEvent* event) {
   if (!core_) return;
   int key = KeyCodeOf(event->key());
+  inKeyPress_ = true;
   core_->FormKeyDown(key, ShiftOf(event->modifiers()));
+  inKeyPress_ = false;
   int ch = SingleByteCharacter(event->text());
   if (ch != 0) core_->FormKeyPress(ch);
 }
@@ -434,6 +459,17 @@ void CalcWindow::mouseMoveEvent(QMouseEvent* event) {
 void CalcWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (!core_) return;
   if (const auto button = ButtonOf(event->button())) core_->FormMouseUp(*button, ToPointer(*event));
+}
+
+}  // namespace vistello::app
+
+namespace vistello::app {
+
+void CalcWindow::RaiseOtherInstance(std::int64_t processId) { app::RaiseProcessWindows(processId); }
+
+void CalcWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (core_) core_->FormMoved();
 }
 
 }  // namespace vistello::app

@@ -48,6 +48,8 @@ class CalcWindow final : public QWidget, public WindowPort {
   std::vector<Rect> ScreenAreas() const override;
   Point PointerPosition() const override;
   bool StartSystemMove(Point from) override;
+  void CancelSystemMove() override;
+  int DragDistance() const override;
   void GrabPointer(bool grab) override;
   int ScreenWidth() const override;
   void FocusMain() override;
@@ -57,6 +59,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   std::string ClipboardText() override;
+  void DisplayChanged(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
   void OpenJournal(Point at, const std::vector<std::string>& lines) override;
@@ -67,6 +70,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void StartTimer(TimerId timer, int milliseconds) override;
   void StopTimer(TimerId timer) override;
   void Close() override { close(); }
+  void RaiseOtherInstance(std::int64_t processId) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -76,6 +80,7 @@ class CalcWindow final : public QWidget, public WindowPort {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
@@ -84,13 +89,15 @@ class CalcWindow final : public QWidget, public WindowPort {
   void AttachSound();
   static constexpr int kSoundLatestMs = 2000;
 
-  std::array<QTimer, 2> timers_;
+  std::array<QTimer, kTimerCount> timers_;
   // Made before the core and gone after it: the core plays through it.
   std::unique_ptr<DesktopSound> sound_;
   TJournalForm* journal_ = nullptr;
   bool trace_ = false;
   bool framePresented_ = false;
   bool shown_ = false;
+  QString shownNumber_;  // as screen readers last heard it
+  bool inKeyPress_ = false;
   std::unique_ptr<TCalcForm> core_;
 };
 

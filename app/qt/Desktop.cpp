@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "app/core/Texts.h"
+#include "app/core/Zoom.h"
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -69,10 +70,33 @@ bool StartWindowMove(QWidget* window, int x, int y) {
     // events queue up, and the window then jumps: name the press itself.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection()) return false;
-    return X11StartWindowMove(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()), x, y);
+    // The window system counts in device pixels.
+    const Point device = ToDevice({x, y}, window->devicePixelRatioF());
+    return X11StartWindowMove(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()),
+                              device.x, device.y);
   }
 #endif
   return window->windowHandle()->startSystemMove();
+}
+
+void CancelWindowMove(QWidget* window) {
+  if (!window || !window->windowHandle()) return;
+#if QT_CONFIG(xcb)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) X11CancelWindowMove(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()));
+  }
+#endif
+}
+
+void RaiseProcessWindows(long long pid) {
+  if (pid <= 0 || pid > 0x7FFFFFFF) return;
+#if QT_CONFIG(xcb)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) X11RaiseProcessWindows(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(pid));
+  }
+#endif
 }
 
 void WindowScreenPosition(const QWidget* window, int& x, int& y) {
@@ -81,8 +105,14 @@ void WindowScreenPosition(const QWidget* window, int& x, int& y) {
 #if QT_CONFIG(xcb)
   if (window->isVisible() && window->windowHandle() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection()) {
-      X11WindowPosition(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()), x, y);
+    Point device;
+    if (x11 && x11->connection() &&
+        X11WindowPosition(x11->connection(), DefaultScreenNumber(), static_cast<std::uint32_t>(window->winId()),
+                          device.x, device.y)) {
+      // The window system counts in device pixels, the program in Qt's.
+      const Point logical = FromDevice(device, window->devicePixelRatioF());
+      x = logical.x;
+      y = logical.y;
     }
   }
 #endif

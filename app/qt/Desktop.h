@@ -29,9 +29,19 @@ bool WindowSystemComposites();
 // painted) without waiting for an answer.
 void FlushWindowSystem();
 
+// Positions here are Qt's (logical) pixels; what the window system reads or
+// takes in device pixels is converted here.
+//
 // Hands the left press at screen point (x, y) to the window system's
 // interactive move of `window`; false where the window system offers none.
 bool StartWindowMove(QWidget* window, int x, int y);
+
+// Ends a move StartWindowMove handed to the window manager, in case the
+// button came up before the window manager began it.
+void CancelWindowMove(QWidget* window);
+
+// Brings the windows of process `pid` to the front, where the window system lets it.
+void RaiseProcessWindows(long long pid);
 
 // The screen position of `window`'s top-left corner as the window system has
 // it now. Qt's own idea of a top-level window's place can lag behind, or stay

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/Placement.h"
+#include "app/core/Accessibility.h"
 #include "app/core/Texts.h"
 
 namespace vistello::app {
@@ -30,6 +31,7 @@ TJournalForm::TJournalForm(QWidget* owner, std::function<void(bool)> activation,
   resize(kJournalWidth, kJournalHeight);
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName(QStringLiteral("JournalMemo"));
+  memo_->setAccessibleName(QString::fromUtf8(std::string(Tr(TextId::JournalTextName)).c_str()));
   memo_->setReadOnly(true);
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <stdexcept>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "app/win32/AboutForm.h"
+#include "app/win32/Accessible.h"
 #include "app/win32/JournalForm.h"
 #include "app/win32/DesktopSound.h"
 #include "platform/win32/OsVersion.h"
@@ -88,6 +90,17 @@ void AddItems(HMENU menu, const MenuItem& model, std::vector<std::string>& names
   }
 }
 
+// The visible calculator window of another process, into *data.
+BOOL CALLBACK FindOtherCalculator(HWND w, LPARAM data) {
+  wchar_t name[64] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == GetCurrentProcessId() || !GetClassNameW(w, name, 64) || std::wcscmp(name, kClassName) != 0) return TRUE;
+  if (!IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(data) = w;
+  return FALSE;
+}
+
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   auto& areas = *reinterpret_cast<std::vector<Rect>*>(data);
   static const auto getMonitorInfo = User32<GetMonitorInfoFn>("GetMonitorInfoW");
@@ -130,6 +143,20 @@ bool SystemLayersWindows() {
 }
 
 void KeepPixelsUnscaled() {
+  // Per monitor where the system knows it (Windows 10 1703, else 8.1), else
+  // for the whole system (Vista); earlier systems never stretch.
+  using SetContextFn = BOOL(WINAPI*)(HANDLE);
+  if (const auto setContext = User32<SetContextFn>("SetProcessDpiAwarenessContext")) {
+    if (setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;  // per monitor, version 2
+  }
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+    using SetAwarenessFn = HRESULT(WINAPI*)(int);
+    const auto setAwareness =
+        reinterpret_cast<SetAwarenessFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+    const bool done = setAwareness && SUCCEEDED(setAwareness(2));  // per monitor
+    if (done) return;  // shcore stays loaded for the process
+    FreeLibrary(shcore);
+  }
   if (const auto setProcessDpiAware = User32<SetProcessDpiAwareFn>("SetProcessDPIAware")) setProcessDpiAware();
 }
 
@@ -151,13 +178,17 @@ CalcWindow::CalcWindow(HINSTANCE instance, skin::NamedLock& lock, ShellOptions o
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"ＭＳ Ｐゴシック");
   // The sound output is made once the first frame is out (kFirstFrameOut).
   core_ = std::make_unique<TCalcForm>(*this, lock, std::move(options));
+  accessible_ = CreateClientAccessible(hwnd_, *core_);
 }
 
 CalcWindow::~CalcWindow() {
+  // Screen readers may hold it longer than the window lives.
+  DetachClientAccessible(accessible_);
+  ReleaseClientAccessible(accessible_);
+  accessible_ = nullptr;
   journal_.reset();
   if (hwnd_) {
-    KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
-    KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+    for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
@@ -350,14 +381,29 @@ Point CalcWindow::PointerPosition() const {
   return {p.x, p.y};
 }
 
-bool CalcWindow::StartSystemMove(Point /*from*/) {
+bool CalcWindow::StartSystemMove(Point from) {
   // The system's own move loop, as a press on a caption starts it; it returns
-  // when the button is let go.
+  // when the button is let go. Begun after the release, it would wait for the next click.
+  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if ((GetAsyncKeyState(primary) & 0x8000) == 0) return true;
+  // The loop measures from where the pointer is now: the way it went since the press is made up first.
+  POINT now{};
+  RECT r{};
+  if (GetCursorPos(&now) && GetWindowRect(hwnd_, &r) && (now.x != from.x || now.y != from.y)) {
+    SetWindowPos(hwnd_, nullptr, r.left + (now.x - from.x), r.top + (now.y - from.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   grabbing_ = false;
   ReleaseCapture();
   SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE + 2, 0);
   return true;
 }
+
+void CalcWindow::CancelSystemMove() {
+  // The system's move loop ends with the button itself.
+}
+
+int CalcWindow::DragDistance() const { return std::max(GetSystemMetrics(SM_CXDRAG), 1); }
 
 void CalcWindow::GrabPointer(bool grab) {
   // The core follows a press from the pointer events alone (a press leaving a
@@ -390,6 +436,8 @@ void CalcWindow::ShowMessage(skin::MessageKind kind, std::string_view text) {
   MessageBoxW(IsWindowVisible(hwnd_) ? hwnd_ : nullptr, body.c_str(), caption.c_str(),
               MB_OK | (warning ? MB_ICONWARNING : MB_ICONERROR));
 }
+
+void CalcWindow::DisplayChanged(std::string_view /*text*/) { AnnounceDisplayChanged(hwnd_); }
 
 void CalcWindow::SetClipboardText(std::string_view text) {
   if (!OpenClipboard(hwnd_)) return;
@@ -484,6 +532,15 @@ void CalcWindow::StartTimer(TimerId timer, int milliseconds) {
 
 void CalcWindow::StopTimer(TimerId timer) { KillTimer(hwnd_, TimerIdOf(timer)); }
 
+void CalcWindow::RaiseOtherInstance(std::int64_t /*processId*/) {
+  // The named mutex does not tell its owner: the calculator window of another process.
+  HWND found = nullptr;
+  EnumWindows(&FindOtherCalculator, reinterpret_cast<LPARAM>(&found));
+  if (!found) return;
+  if (IsIconic(found)) ShowWindow(found, SW_RESTORE);
+  SetForegroundWindow(found);
+}
+
 void CalcWindow::Close() {
   // Not from inside the core's own call.
   PostMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -535,20 +592,27 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_TIMER:
-      if (core_ && (wParam == TimerIdOf(TimerId::DisplayUpdate) || wParam == TimerIdOf(TimerId::JournalDeactivate))) {
-        core_->OnTimer(static_cast<TimerId>(wParam - 1));
-      }
+      if (core_ && wParam >= 1 && wParam <= static_cast<WPARAM>(kTimerCount)) core_->OnTimer(static_cast<TimerId>(wParam - 1));
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      if (core_) {
-        // Virtual-key codes are the core's own key codes.
-        int key = static_cast<int>(wParam);
-        core_->FormKeyDown(key, ShiftNow());
-      }
-      if (message == WM_SYSKEYDOWN) break;  // Alt+F4 and the like stay the system's
+      int key = static_cast<int>(wParam);
+      // Virtual-key codes are the core's own key codes.
+      if (core_) core_->FormKeyDown(key, ShiftNow());
+      // Alt+F4 and the like stay the system's; Shift+F10 opened the menu.
+      if (message == WM_SYSKEYDOWN && key != 0) break;
       return 0;
     }
+    case 0x02E0:  // WM_DPICHANGED: the window keeps its pixels; the zoom is the user's to choose
+      return 0;
+    case WM_CONTEXTMENU:
+      // The core opens the menu itself, for the right button and the menu keys.
+      return 0;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT) && accessible_) {
+        if (const LRESULT answer = AnswerGetObject(accessible_, wParam)) return answer;
+      }
+      break;
     case WM_CHAR: {
       if (core_) {
         int ch = SingleByteCharacter(static_cast<wchar_t>(wParam));
@@ -565,6 +629,9 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP:
       Pointer(message, wParam, lParam);
       return 0;
+    case WM_MOVE:
+      if (core_) core_->FormMoved();
+      break;
     case WM_CAPTURECHANGED:
       // The capture taken away mid-press (another window, a system dialog):
       // the press ends where the pointer is, with no button held.
@@ -597,13 +664,21 @@ LRESULT CalcWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Closed from its own window: the way the menu command takes it, so that its mark stays true.
       if (core_ && core_->JournalOpen()) core_->journalMIClick();
       return 0;
+    case WM_QUERYENDSESSION:
+      // The session may end: what there is gets saved, and the program agrees.
+      if (core_) core_->SaveNow(TCalcForm::Ending::Session);
+      return TRUE;
     case WM_ENDSESSION:
-      // The session ends without a WM_CLOSE: the settings are saved now.
-      if (wParam && core_) core_->Shutdown();
+      // The session ends without a WM_CLOSE: saved as on a quit, no dialog.
+      if (wParam) {
+        for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
+        if (core_) core_->Shutdown(TCalcForm::Ending::Session);
+        if (sound_) sound_->Shutdown();
+        PostQuitMessage(0);
+      }
       return 0;
     case WM_CLOSE:
-      KillTimer(hwnd_, TimerIdOf(TimerId::DisplayUpdate));
-      KillTimer(hwnd_, TimerIdOf(TimerId::JournalDeactivate));
+      for (int t = 0; t < kTimerCount; ++t) KillTimer(hwnd_, TimerIdOf(static_cast<TimerId>(t)));
       if (core_) core_->Shutdown();
       // A sound still playing must not hold the program up.
       if (sound_) sound_->Shutdown();

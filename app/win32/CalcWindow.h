@@ -17,6 +17,7 @@ namespace vistello::app {
 class WinDesktopSound;
 
 class TJournalForm;
+class ClientAccessible;
 
 class CalcWindow final : public WindowPort {
  public:
@@ -41,6 +42,8 @@ class CalcWindow final : public WindowPort {
   std::vector<Rect> ScreenAreas() const override;
   Point PointerPosition() const override;
   bool StartSystemMove(Point from) override;
+  void CancelSystemMove() override;
+  int DragDistance() const override;
   void GrabPointer(bool grab) override;
   int ScreenWidth() const override;
   void FocusMain() override;
@@ -50,6 +53,7 @@ class CalcWindow final : public WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override;
   void SetClipboardText(std::string_view text) override;
   std::string ClipboardText() override;
+  void DisplayChanged(std::string_view text) override;
   void PopupMenu(MenuId menu, Point screen) override;
   void MenuChanged() override {}  // menus are built from the model at each popup
   void OpenJournal(Point at, const std::vector<std::string>& lines) override;
@@ -60,6 +64,7 @@ class CalcWindow final : public WindowPort {
   void StartTimer(TimerId timer, int milliseconds) override;
   void StopTimer(TimerId timer) override;
   void Close() override;
+  void RaiseOtherInstance(std::int64_t processId) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -103,6 +108,7 @@ class CalcWindow final : public WindowPort {
   std::unique_ptr<WinDesktopSound> sound_;
   std::unique_ptr<TJournalForm> journal_;
   std::unique_ptr<TCalcForm> core_;
+  ClientAccessible* accessible_ = nullptr;  // what WM_GETOBJECT hands out
 };
 
 // The core's character for a typed UTF-16 unit: its code page 932 byte when
@@ -113,7 +119,10 @@ int SingleByteCharacter(wchar_t c);
 // the NT family from Windows 2000 on.
 bool SystemLayersWindows();
 
-// Skins are drawn pixel for pixel: the system is told not to scale the windows.
+// Skins are drawn pixel for pixel, and enlarged only by the zoom the user
+// picks: the process is DPI-aware (per monitor where the system offers it,
+// looked up at run time), so positions and sizes are the screen's pixels
+// and the system does not stretch the window's bitmap.
 void KeepPixelsUnscaled();
 
 }  // namespace vistello::app

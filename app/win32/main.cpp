@@ -3,6 +3,7 @@
 // closes, and the single-instance lock given up last.
 #include <windows.h>
 #include <shellapi.h>  // CommandLineToArgvW
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/core/CommandLine.h"
 #include "app/win32/CalcWindow.h"
 #include "app/core/Texts.h"
+#include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "platform/Paths.h"
 #include "platform/win32/Wide.h"
@@ -44,18 +46,28 @@ std::vector<std::string> Arguments() {
   return args;
 }
 
+// --help, --version and lines not understood are answered in a message box
+// (a program without a console has no terminal to print to) and on the
+// standard streams when they lead somewhere.
+int Answer(const vistello::app::CommandLine& line) {
+  const bool misuse = line.action == vistello::app::StartAction::Misuse;
+  const std::string text =
+      vistello::app::AnswerFor(line, vistello::platform::FileNameOf(vistello::platform::ProgramFile()), false);
+  std::fputs(text.c_str(), misuse ? stderr : stdout);
+  std::fflush(misuse ? stderr : stdout);
+  const std::wstring body = vistello::platform::win32::Widen(text);
+  MessageBoxW(nullptr, body.c_str(), L"Vistello", MB_OK | (misuse ? MB_ICONERROR : MB_ICONINFORMATION));
+  return misuse ? vistello::app::kExitMisuse : 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
   const vistello::app::CommandLine line = vistello::app::ParseCommandLine(Arguments());
-  if (!line.error.empty()) {
-    const std::string text = line.error + "\n" + std::string(vistello::app::kUsage);
-    std::fputs(("vistello: " + text).c_str(), stderr);
-    std::fflush(stderr);
-    ShowFatal(text.c_str());
-    return 2;
-  }
+  if (line.action != vistello::app::StartAction::Run) return Answer(line);
   vistello::app::KeepPixelsUnscaled();
+  // Screen readers get the window's accessible object through COM.
+  const bool com = SUCCEEDED(CoInitialize(nullptr));
   vistello::app::ProcessNamedLock lock;
   bool created = false;
   int status = 0;
@@ -90,5 +102,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     status = 1;
   }
   if (created) lock.Release();
+  if (com) CoUninitialize();
   return status;
 }

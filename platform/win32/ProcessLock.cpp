@@ -75,4 +75,7 @@ void ProcessLock::Release() {
   handle_ = -1;
 }
 
+// A mutex does not name its owner; the front end finds the other instance's window itself.
+std::int64_t ProcessLock::HolderProcess(std::string_view /*name*/) { return 0; }
+
 }  // namespace vistello::platform

@@ -40,8 +40,12 @@ class RecordingPort final : public app::WindowPort {
   int errorBeeps = 0, standardBeeps = 0;
   std::vector<Message> messages;
   std::string clipboard;
+  std::vector<std::string> announced;
   std::vector<Popup> popups;
-  bool timerRunning[2] = {false, false};
+  bool timerRunning[app::kTimerCount] = {};
+  int timerDelay[app::kTimerCount] = {};
+  std::int64_t timerStart[app::kTimerCount] = {};
+  const std::int64_t* clock = nullptr;  // the test's clock, read when a timer starts
   int closes = 0;
   int focusMain = 0;
   int warningBeeps = 0;
@@ -66,6 +70,10 @@ class RecordingPort final : public app::WindowPort {
     ++systemMoves;
     return systemMove;
   }
+  void CancelSystemMove() override { ++cancels; }
+  int DragDistance() const override { return dragDistance; }
+  int cancels = 0;
+  int dragDistance = 10;
   void GrabPointer(bool grab) override { grabs += grab ? 1 : -1; }
   int ScreenWidth() const override { return screenWidth; }
   void FocusMain() override { ++focusMain; }
@@ -75,6 +83,7 @@ class RecordingPort final : public app::WindowPort {
   void ShowMessage(skin::MessageKind kind, std::string_view text) override { messages.push_back({kind, std::string(text)}); }
   void SetClipboardText(std::string_view text) override { clipboard = std::string(text); }
   std::string ClipboardText() override { return clipboard; }
+  void DisplayChanged(std::string_view text) override { announced.emplace_back(text); }
   void PopupMenu(app::MenuId menu, app::Point at) override { popups.push_back({menu, at}); }
   void MenuChanged() override { ++menuChanges; }
   void OpenJournal(app::Point at, const std::vector<std::string>& lines) override {
@@ -88,16 +97,28 @@ class RecordingPort final : public app::WindowPort {
     about = d;
     return aboutBuilds;
   }
-  void StartTimer(app::TimerId t, int) override { timerRunning[static_cast<int>(t)] = true; }
+  void StartTimer(app::TimerId t, int ms) override {
+    timerRunning[static_cast<int>(t)] = true;
+    timerDelay[static_cast<int>(t)] = ms;
+    timerStart[static_cast<int>(t)] = clock ? *clock : 0;
+  }
   void StopTimer(app::TimerId t) override { timerRunning[static_cast<int>(t)] = false; }
   void Close() override { ++closes; }
+  void RaiseOtherInstance(std::int64_t processId) override {
+    raised.push_back(processId);
+    messagesWhenRaised = messages.size();
+  }
+  std::vector<std::int64_t> raised;
+  std::size_t messagesWhenRaised = 0;
 };
 
 // A lock that is always free, or always held elsewhere.
 class FakeLock final : public skin::NamedLock {
  public:
   bool heldElsewhere = false;
+  std::int64_t holder = 0;
   Result Acquire(const std::string&) override { return heldElsewhere ? Result::HeldElsewhere : Result::Acquired; }
+  std::int64_t Holder(const std::string&) const override { return holder; }
 };
 
 }  // namespace vistello::test

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -124,6 +125,10 @@ TEST_F(CalcFormTest, MenusAreBuiltFromTheModel) {
                                                {"N4", "コピー時に内部表現でコピー(&C)", "", false},
                                                {"N5", "常に最前面に表示(&F)", "", false},
                                                {"LanguageMI", "言語(&L)", "", true},
+                                               {"N7", nullptr, "", true},
+                                               {"Zoom100MI", "表示倍率 100%(&1)", "", true},
+                                               {"Zoom150MI", "表示倍率 150%(&5)", "", true},
+                                               {"Zoom200MI", "表示倍率 200%(&2)", "", true},
                                            });
   QMenu& languages = *Action(*Action(*main, "N2")->menu(), "LanguageMI")->menu();
   ExpectMenu(languages, {
@@ -279,6 +284,7 @@ TEST_F(CalcFormTest, TheAboutDialogTakesTheLayout) {
     EXPECT_EQ(about->Copyright1Label->text().toStdString(), "");
     EXPECT_FALSE(about->aboutImage->isHidden());
     EXPECT_EQ(about->aboutImage->geometry(), QRect(kAboutPictureLeft, kAboutPictureTop, 16, 16));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(about->aboutImage)->text(QAccessible::Name), QStringLiteral("ロゴ"));
     EXPECT_EQ(about->okBtn->geometry(), QRect(200, 110, 75, 25));
     QTimer::singleShot(0, about->okBtn, &QPushButton::click);
   };
@@ -330,6 +336,56 @@ TEST_F(CalcFormTest, ButtonsAreAccessiblePushButtons) {
   window->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(display->text(QAccessible::Value).toStdString(), "12");
   EXPECT_EQ(form->Core().Calc().CopyText(), "12");
+}
+
+TEST_F(CalcFormTest, TheDisplayIsTextAndValueAndTheWindowsAreWindows) {
+  auto form = Start();
+  form->show();
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  QAccessibleInterface* display = window->child(0);
+  ASSERT_NE(display->textInterface(), nullptr);
+  ASSERT_NE(display->valueInterface(), nullptr);
+  EXPECT_EQ(display->textInterface()->text(0, -1), QStringLiteral("0"));
+  for (int ch : {'1', '+', '1', '1', '='}) form->Core().FormKeyPress(ch);
+  EXPECT_EQ(display->textInterface()->text(0, -1), QStringLiteral("12"));
+  EXPECT_EQ(display->textInterface()->characterCount(), 2);
+  EXPECT_EQ(display->textInterface()->text(1, 2), QStringLiteral("2"));
+  EXPECT_EQ(display->valueInterface()->currentValue().toDouble(), 12.0);
+  // The keys of the skin's key table, on the press action.
+  QAccessibleInterface* one = window->child(1);
+  EXPECT_EQ(one->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+            (QStringList{QStringLiteral("Left"), QStringLiteral("1")}));
+
+  form->Core().journalMIClick();
+  ASSERT_NE(form->Journal(), nullptr);
+  QAccessibleInterface* journal = QAccessible::queryAccessibleInterface(form->Journal());
+  EXPECT_EQ(journal->role(), QAccessible::Window);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Journal()->JournalMemo())->text(QAccessible::Name),
+            QStringLiteral("ジャーナル"));
+  form->Core().journalMIClick();
+}
+
+TEST_F(CalcFormTest, MenuItemsReadWithoutTheirAccessKeyMarks) {
+  auto form = Start();
+  std::unique_ptr<QMenu> menu(form->BuildMenu(app::MenuId::Main, nullptr));
+  QAccessibleInterface* m = QAccessible::queryAccessibleInterface(menu.get());
+  ASSERT_NE(m, nullptr);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (int i = 0; i < m->childCount(); ++i) {
+    QAccessibleInterface* item = m->child(i);
+    auto* action = qobject_cast<QAction*>(item->object());
+    ASSERT_NE(action, nullptr);
+    if (item->role() == QAccessible::Separator || !action->isVisible()) continue;
+    got.emplace_back(item->text(QAccessible::Name).toStdString(),
+                     item->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()).join(';').toStdString());
+  }
+  const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k).toString(QKeySequence::NativeText).toStdString(); };
+  const std::vector<std::pair<std::string, std::string>> want{
+      {"バージョン情報...", "A"}, {"スキン", "S"}, {"設定", "O"}, {"値をコピー", "C;;" + ctrl(Qt::Key_C)}, {"値を貼り付け", "V;;" + ctrl(Qt::Key_V)},
+      {"ジャーナル", "J;;" + ctrl(Qt::Key_J)}, {"終了", "X;;" + ctrl(Qt::Key_Q)}};
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "FixtureArchive.h"
+#include "app/core/Accessibility.h"
+#include "app/core/Zoom.h"
 #include "RecordingPort.h"
 #include "app/core/CalcForm.h"
 #include "app/core/CommandLine.h"
@@ -24,6 +26,7 @@ namespace vistello::test {
 namespace {
 
 using app::kCtrl;
+using app::kShift;
 using app::kHeldLeft;
 using app::kHeldNone;
 using app::kHeldRight;
@@ -76,6 +79,9 @@ class CoreTest : public ::testing::Test {
     shell.places.fileName = "Vistello.ini";
     shell.places.programDir = dir_.string();
     shell.locale = locale_;
+    shell.places.userDir = userDir_;
+    shell.clock = [this] { return now_; };
+    port_.clock = &now_;
     core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
     port_.visible = core_->StartUpOk();
     core_->FormShow();
@@ -102,8 +108,22 @@ class CoreTest : public ::testing::Test {
   }
   ButtonState State(int code) const { return core_->Loader().Buttons()[static_cast<std::size_t>(code)].state; }
 
+  // The autosave timer as the window runs it: fired once its delay is over.
+  void Elapse(int ms) {
+    constexpr int kAutosave = static_cast<int>(app::TimerId::Autosave);
+    const std::int64_t end = now_ + ms;
+    port_.clock = &now_;
+    while (port_.timerRunning[kAutosave] && port_.timerStart[kAutosave] + port_.timerDelay[kAutosave] <= end) {
+      now_ = port_.timerStart[kAutosave] + port_.timerDelay[kAutosave];
+      core_->OnTimer(app::TimerId::Autosave);
+    }
+    now_ = end;
+  }
+
   fs::path dir_;
   platform::LocaleEnvironment locale_;  // none: the program's own texts
+  std::string userDir_;
+  std::int64_t now_ = 1000000;
   RecordingPort port_;
   FakeLock lock_;
   std::unique_ptr<TCalcForm> core_;
@@ -176,7 +196,9 @@ TEST_F(CoreTest, FailedStartUpSaysWhatItTriedAndSavesNothing) {
   TCalcForm core(port_, lock_, shell);
   EXPECT_FALSE(core.StartUpOk());
   ASSERT_EQ(port_.messages.size(), 1u);
-  EXPECT_EQ(port_.messages[0].text, "アプリケーションの初期化に失敗しました。(3)");
+  EXPECT_EQ(port_.messages[0].text, "アプリケーションの初期化に失敗しました。(3)\n試したファイル:\n" +
+                                        (dir_ / "Vistello").string() + ": ファイルがありません\n" +
+                                        (dir_ / "DOVEDORA.brsc").string() + ": ファイルがありません");
   EXPECT_EQ(port_.errorBeeps, 1);
   EXPECT_NE(core.StartUpReport().find((dir_ / "Vistello").string()), std::string::npos) << core.StartUpReport();
   EXPECT_NE(core.StartUpReport().find((dir_ / "DOVEDORA.brsc").string()), std::string::npos) << core.StartUpReport();
@@ -186,13 +208,50 @@ TEST_F(CoreTest, FailedStartUpSaysWhatItTriedAndSavesNothing) {
   EXPECT_EQ(Settings(), "[General]\nskin=1\n");
 }
 
+TEST_F(CoreTest, TheNoArchiveMessageGivesTheReadersAnswerForEachFile) {
+  struct Row {
+    const char* what;
+    std::string programBytes;  // empty: no program file
+    std::string besideBytes;   // empty: no archive file beside it
+    std::string want;          // the lines after the message's first
+  };
+  const std::string program = (dir_ / "Vistello").string();
+  const std::string beside = (dir_ / "DOVEDORA.brsc").string();
+  const std::string notAnArchive(4096, 'x');
+  const Row rows[] = {
+      {"neither file", "", "", program + ": ファイルがありません\n" + beside + ": ファイルがありません"},
+      {"a program without an archive, none beside", notAnArchive, "",
+       program + ": アーカイブがありません、または壊れています\n" + beside + ": ファイルがありません"},
+      {"a damaged archive beside", notAnArchive, "BRSC" + notAnArchive,
+       program + ": アーカイブがありません、または壊れています\n" + beside +
+           ": アーカイブがありません、または壊れています"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::remove(program);
+    fs::remove(beside);
+    if (!r.programBytes.empty()) std::ofstream(program, std::ios::binary) << r.programBytes;
+    if (!r.besideBytes.empty()) std::ofstream(beside, std::ios::binary) << r.besideBytes;
+    port_ = RecordingPort{};
+    app::ShellOptions shell;
+    shell.programFile = program;
+    shell.places = {"Vistello.ini", dir_.string(), "", ""};
+    TCalcForm core(port_, lock_, shell);
+    ASSERT_EQ(port_.messages.size(), 1u);
+    EXPECT_EQ(port_.messages[0].text, "アプリケーションの初期化に失敗しました。(3)\n試したファイル:\n" + r.want);
+  }
+}
+
 TEST_F(CoreTest, AnotherInstanceEndsTheStartUp) {
   WriteArchive({.singleInstance = true});
   lock_.heldElsewhere = true;
+  lock_.holder = 4242;
   TCalcForm& core = Start();
   EXPECT_FALSE(core.StartUpOk());
   EXPECT_FALSE(core.LockCreated());
   ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.raised, (std::vector<std::int64_t>{4242})) << "the running window comes to the front";
+  EXPECT_EQ(port_.messagesWhenRaised, 0u) << "before the message shows";
 }
 
 TEST_F(CoreTest, KeysPressTheButtonsTheSkinBinds) {
@@ -302,19 +361,46 @@ TEST_F(CoreTest, APressRepaintsOnlyItsButtonAndTheDisplay) {
   EXPECT_EQ(std::count(port_.presented.begin(), port_.presented.end(), ButtonRect(0)), 2);  // pressed, normal
 }
 
-TEST_F(CoreTest, APressElsewhereMovesTheWindow) {
+TEST_F(CoreTest, APressElsewhereMovesTheWindowOnceThePointerMovesWithTheButtonHeld) {
   Start();
+  const std::size_t moves = port_.moves.size();
+  const app::PointerEvent from = At(kNoButton, kHeldLeft);
+  const auto at = [&](int dx, int dy, unsigned held) {
+    return app::PointerEvent{{0, 0}, {from.screen.x + dx, from.screen.y + dy}, held, 0};
+  };
+  // A tap (press and release at once) and then the pointer going away: nothing moves.
   Down(kNoButton);
-  EXPECT_EQ(port_.systemMoves, 1) << "the window system's move comes first";
-  port_.systemMove = false;
   Up(kNoButton);
-  // Without one, the window follows the pointer until the release.
+  core_->FormMouseMove(at(100, 0, kHeldNone));
+  EXPECT_EQ(port_.systemMoves, 0) << "a click on the face hands nothing to the window system";
+  EXPECT_EQ(port_.moves.size(), moves);
+  EXPECT_EQ(port_.grabs, 0);
+
+  // Held, short of the drag distance: still nothing; then past it: the window system's move, from the press.
+  Down(kNoButton);
+  core_->FormMouseMove(at(4, 5, kHeldLeft));
+  EXPECT_EQ(port_.systemMoves, 0);
+  core_->FormMouseMove(at(6, 5, kHeldLeft));
+  EXPECT_EQ(port_.systemMoves, 1);
+  EXPECT_EQ(port_.grabs, 0) << "the pointer is the window system's now";
+  core_->FormMouseUp(MouseButton::Left, at(6, 5, kHeldNone));
+  EXPECT_EQ(port_.cancels, 1) << "a release that reached the window ends the move";
+  // A move whose release the window system kept: the next press starts afresh.
+  Down(kNoButton);
+  core_->FormMouseMove(at(20, 0, kHeldLeft));
+  EXPECT_EQ(port_.systemMoves, 2);
+  Down(kNoButton);
+  Up(kNoButton);
+  EXPECT_EQ(port_.systemMoves, 2);
+  EXPECT_EQ(port_.grabs, 0);
+
+  // Without a move from the window system the window follows the pointer 1:1 until the release.
+  port_.systemMove = false;
   const Point start = port_.position;
   Down(kNoButton);
-  const app::PointerEvent from = At(kNoButton, kHeldLeft);
-  core_->FormMouseMove({{0, 0}, {from.screen.x + 30, from.screen.y + 20}, kHeldLeft, 0});
+  core_->FormMouseMove(at(30, 20, kHeldLeft));
   EXPECT_EQ(port_.position, (Point{start.x + 30, start.y + 20}));
-  core_->FormMouseUp(MouseButton::Left, {{0, 0}, {from.screen.x + 35, from.screen.y - 5}, kHeldNone, 0});
+  core_->FormMouseUp(MouseButton::Left, at(35, -5, kHeldNone));
   EXPECT_EQ(port_.position, (Point{start.x + 35, start.y - 5}));
   EXPECT_EQ(port_.grabs, 0);
   core_->FormMouseMove(At({5, 5}, kHeldNone));
@@ -658,7 +744,7 @@ TEST_F(CoreTest, SettingsAreSavedAtShutdownAndReadAtTheNextStart) {
     core.RunCommand(core.Menus().ClearOnRunItem());
     Key('1', '1');
     port_.position = {321, 123};
-    EXPECT_TRUE(Settings().empty()) << "nothing is written before the window closes";
+    EXPECT_TRUE(Settings().empty()) << "nothing is written before the autosave timer fires or the window closes";
     core.Shutdown();
     core.Shutdown();  // once only
   }
@@ -848,30 +934,6 @@ TEST_F(UserSkinsTest, AnUnusableUserArchiveIsReportedAndTheProgramsOwnUsed) {
   }
 }
 
-TEST(CommandLineTest, Options) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* skins;
-    const char* error;
-  };
-  const Case cases[] = {
-      {{}, "", ""},
-      {{"--skins", "a.brsc"}, "a.brsc", ""},
-      {{"--skins=/x/a.brsc"}, "/x/a.brsc", ""},
-      {{"--skins", "a", "--skins", "b"}, "b", ""},
-      {{"--skins"}, "", "--skins needs the skin archive file after it"},
-      {{"--skins", ""}, "", "--skins needs the skin archive file after it"},
-      {{"--bogus"}, "", "unknown argument: --bogus"},
-      {{"file.brsc"}, "", "unknown argument: file.brsc"},
-      {{"--skins", "a", "-x"}, "a", "unknown argument: -x"},
-  };
-  for (const Case& c : cases) {
-    const app::CommandLine line = app::ParseCommandLine(c.args);
-    EXPECT_EQ(line.skinsFile, c.skins) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(line.error, c.error) << ::testing::PrintToString(c.args);
-  }
-}
-
 TEST(CommandLineTest, UserArchiveIsTheNamedFileElseTheDataFolders) {
   const fs::path dir = fs::path(VISTELLO_TEST_TMP) / ("data-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -880,10 +942,265 @@ TEST(CommandLineTest, UserArchiveIsTheNamedFileElseTheDataFolders) {
   std::ofstream(dir / "DOVEDORA.brsc") << "x";
   EXPECT_EQ(app::UserArchiveFor({}, dir.string()).path, dir.string() + "/DOVEDORA.brsc");
   EXPECT_EQ(app::UserArchiveFor({}, dir.string() + "/").path, dir.string() + "/DOVEDORA.brsc");
-  EXPECT_EQ(app::UserArchiveFor({.skinsFile = "/no/such.brsc", .error = ""}, dir.string()).path, "/no/such.brsc")
+  EXPECT_EQ(app::UserArchiveFor({.skinsFile = "/no/such.brsc", .offending = ""}, dir.string()).path, "/no/such.brsc")
       << "a named file is tried even when missing, so that the mistake is reported";
   EXPECT_EQ(app::UserArchiveFor({}, "").path, "");
   fs::remove_all(dir);
+}
+
+TEST_F(CoreTest, AChangeIsSavedShortlyAfterAndNothingWhenNothingChanged) {
+  TCalcForm& core = Start();
+  Elapse(60000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini")) << "nothing changed, nothing written";
+
+  Key('1', '1');
+  Elapse(1999);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini")) << "written before the quiet spell was over";
+  Elapse(1);
+  EXPECT_NE(Settings().find("inputLetter=1"), std::string::npos) << Settings();
+
+  // Typing on without a pause is saved within five seconds of the first key.
+  Elapse(5000);
+  for (int i = 0; i < 9; ++i) {
+    Key('1', '1');
+    Elapse(600);
+  }
+  EXPECT_NE(Settings().find("inputLetter=11111111"), std::string::npos) << Settings();
+
+  // A command that changes nothing (copy) writes nothing; a window moved by the user does.
+  Elapse(10000);
+  fs::remove(dir_ / "Vistello.ini");
+  Key('C', 0, kCtrl);
+  Elapse(10000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini"));
+  port_.position = {300, 200};
+  core.FormMoved();
+  Elapse(2000);
+  EXPECT_NE(Settings().find("FormLeft=300"), std::string::npos) << Settings();
+
+  // A menu option and a skin are saved the same way.
+  core.RunCommand(*core.Menus().Find("SndMuteMI"));
+  core.RunCommand(*core.Menus().Find("Skin1"));
+  Elapse(2000);
+  EXPECT_NE(Settings().find("soundMute=1"), std::string::npos) << Settings();
+  EXPECT_NE(Settings().find("skin=1"), std::string::npos) << Settings();
+}
+
+TEST_F(CoreTest, NoAutosaveInTheMiddleOfAPress) {
+  Start();
+  Key('1', '1');
+  Down(Inside(1));
+  Elapse(3000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini")) << "saved while a button was held";
+  Up(Inside(1));
+  Elapse(3000);
+  EXPECT_TRUE(fs::exists(dir_ / "Vistello.ini"));
+  EXPECT_EQ(port_.grabs, 0);
+}
+
+TEST_F(CoreTest, NothingIsSavedAutomaticallyAfterShutdownOrAFailedStart) {
+  TCalcForm& core = Start();
+  Key('1', '1');
+  core.Shutdown();
+  EXPECT_FALSE(port_.timerRunning[static_cast<int>(app::TimerId::Autosave)]);
+  fs::remove(dir_ / "Vistello.ini");
+  core.OnTimer(app::TimerId::Autosave);
+  Key('1', '1');
+  Elapse(10000);
+  EXPECT_FALSE(fs::exists(dir_ / "Vistello.ini"));
+}
+
+TEST_F(CoreTest, ASaveThatFailsIsToldOnceAndTheProgramGoesOn) {
+  Start();
+  core_.reset();
+  // Folders that cannot take a file, even for the superuser: one does not
+  // exist, the other cannot be made under a plain file.
+  const std::string programDir = (dir_ / "gone").string();
+  std::ofstream(dir_ / "blocker") << "x";
+  userDir_ = (dir_ / "blocker" / "vistello").string();
+  app::ShellOptions shell;
+  shell.programFile = (dir_ / "Vistello").string();
+  shell.places = {"Vistello.ini", programDir, userDir_, ""};
+  shell.clock = [this] { return now_; };
+  port_ = RecordingPort{};
+  port_.clock = &now_;
+  core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
+  ASSERT_TRUE(core_->StartUpOk());
+  port_.visible = true;
+  core_->FormShow();
+
+  Key('1', '1');
+  Elapse(2000);
+  ASSERT_EQ(port_.messages.size(), 1u);
+  EXPECT_EQ(port_.messages[0].kind, skin::MessageKind::Warning);
+  EXPECT_EQ(port_.messages[0].text, "設定を保存できませんでした。次のフォルダーに書き込めません:\n" + programDir + "\n" + userDir_);
+  EXPECT_EQ(port_.warningBeeps, 1);
+  // The calculator works on; later failures say nothing more, the quit included.
+  Key('+', '+');
+  Key('1', '1');
+  Key(app::kVkReturn, '=');
+  EXPECT_EQ(core_->Calc().CopyText(), "2");
+  Elapse(10000);
+  core_->Shutdown();
+  EXPECT_EQ(port_.messages.size(), 1u);
+  EXPECT_FALSE(fs::exists(programDir));
+  EXPECT_FALSE(fs::exists(userDir_));
+}
+
+TEST_F(CoreTest, ASaveFailingAtTheEndIsToldThenButNotWhenTheDesktopEndsTheProgram) {
+  struct Row {
+    TCalcForm::Ending ending;
+    std::size_t messages;
+  };
+  for (const Row row : {Row{TCalcForm::Ending::Quit, 1}, Row{TCalcForm::Ending::Session, 0},
+                        Row{TCalcForm::Ending::LostDisplay, 0}}) {
+    SCOPED_TRACE(static_cast<int>(row.ending));
+    core_.reset();
+    port_ = RecordingPort{};
+    app::ShellOptions shell;
+    shell.programFile = (dir_ / "Vistello").string();
+    if (!fs::exists(dir_ / "Vistello")) WriteArchive();
+    shell.places = {"Vistello.ini", (dir_ / "gone").string(), "", ""};
+    core_ = std::make_unique<TCalcForm>(port_, lock_, shell);
+    port_.visible = true;
+    core_->FormShow();
+    core_->Shutdown(row.ending);
+    EXPECT_EQ(port_.messages.size(), row.messages);
+    if (row.messages == 1) {
+      EXPECT_NE(port_.messages[0].text.find((dir_ / "gone").string()), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CoreTest, EveryChangeOfTheShownNumberIsAnnouncedOnce) {
+  TCalcForm& core = Start();
+  // 1, 1, +, 1, =: "+" leaves 11 shown; a key bound to nothing and a
+  // refused "=" after an error would change nothing either.
+  for (int ch : {'1', '1', '+', '1', '='}) Key(app::kVkOther, ch);
+  Key('7', '7');
+  EXPECT_EQ(port_.announced, (std::vector<std::string>{"1", "11", "1", "12"}));
+  EXPECT_EQ(core.ShownNumber(), "12");
+  core.ClickButton(kCodeAllClear);
+  EXPECT_EQ(port_.announced.back(), "0");
+  // A skin switch rebuilds the display; the number it shows stays.
+  const std::size_t before = port_.announced.size();
+  core.RunCommand(core.Menus().SkinItem(0));
+  EXPECT_EQ(port_.announced.size(), before);
+}
+
+TEST_F(CoreTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheDisplay) {
+  Start();
+  port_.position = {300, 200};
+  const Point at{300 + kDisplayX, 200 + kDisplayY + kDisplayHeight};
+  struct Stroke {
+    int key;
+    unsigned shift;
+    bool opens;
+  };
+  for (const Stroke& s : std::initializer_list<Stroke>{{app::kVkApps, 0, true},
+                                                       {app::kVkF10, kShift, true},
+                                                       {app::kVkF10, 0, false},
+                                                       {app::kVkF10, kShift | app::kAlt, false},
+                                                       {app::kVkApps, kCtrl, false}}) {
+    port_.popups.clear();
+    int key = s.key;
+    core_->FormKeyDown(key, s.shift);
+    ASSERT_EQ(port_.popups.size(), s.opens ? 1u : 0u) << s.key << " " << s.shift;
+    if (!s.opens) continue;
+    EXPECT_EQ(key, 0) << "the key is used up";
+    EXPECT_EQ(port_.popups[0].menu, app::MenuId::Main);
+    EXPECT_EQ(port_.popups[0].at, at);
+  }
+}
+
+TEST(CaptionText, NamesAndAccessKeysApart) {
+  struct Row {
+    const char* caption;
+    const char* name;
+    const char* key;
+  };
+  for (const Row& r : std::initializer_list<Row>{{"バージョン情報...(&A)", "バージョン情報...", "A"},
+                                                 {"終了(&X)", "終了", "X"},
+                                                 {"Skin&0", "Skin0", "0"},
+                                                 {"Skin10(&A)", "Skin10", "A"},
+                                                 {"(&4)", "", "4"},
+                                                 {"R&&B(&R)", "R&B", "R"},
+                                                 {"R&&B", "R&B", ""},
+                                                 {"plain", "plain", ""},
+                                                 {"trailing&", "trailing&", ""},
+                                                 {"", "", ""}}) {
+    EXPECT_EQ(app::CaptionName(r.caption), r.name) << r.caption;
+    EXPECT_EQ(app::CaptionAccessKey(r.caption), r.key) << r.caption;
+  }
+}
+
+TEST_F(CoreTest, ButtonsKnowTheKeysThatPressThem) {
+  TCalcForm& core = Start();
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeDigit1), (std::vector<std::string>{"Left", "1"}));
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeEquals), (std::vector<std::string>{"Enter", "="}));
+  EXPECT_EQ(app::ButtonKeyNames(core.Loader(), kCodeAllClear), (std::vector<std::string>{"Escape", "A"}));
+  EXPECT_TRUE(app::ButtonKeyNames(core.Loader(), kCodeDigit7).empty());
+  EXPECT_TRUE(app::ButtonKeyNames(core.Loader(), -1).empty());
+  EXPECT_EQ(app::KeyCharName(0xB1), "ｱ");
+  EXPECT_EQ(app::KeyCharName(0x80), "");
+}
+
+TEST_F(CoreTest, TheZoomScalesTheWindowItsPictureAndItsPointer) {
+  TCalcForm& core = Start();
+  port_.position = {200, 100};
+  const int width = port_.width;
+  const int height = port_.height;
+  const app::SurfaceBuffer& surface = core.Surface();
+  const std::vector<std::uint8_t> before(surface.Pixels(), surface.Pixels() + surface.Stride() * height);
+  const std::size_t moves = port_.moves.size();
+
+  core.RunCommand(core.Menus().ZoomItem(200));
+  EXPECT_EQ(port_.width, 2 * width);
+  EXPECT_EQ(port_.height, 2 * height);
+  EXPECT_EQ(port_.position, (Point{200, 100})) << "the top-left corner stays";
+  EXPECT_GT(port_.moves.size(), moves);
+  EXPECT_TRUE(core.Menus().ZoomItem(200).checked);
+  EXPECT_FALSE(core.Menus().ZoomItem(100).checked);
+  ASSERT_EQ(surface.Width(), 2 * width);
+  for (int y = 0; y < 2 * height; ++y) {
+    for (int x = 0; x < 2 * width; ++x) {
+      const std::uint8_t* now = surface.Pixels() + y * surface.Stride() + 4 * x;
+      const std::uint8_t* was = before.data() + (y / 2) * static_cast<std::size_t>(width) * 4 + 4 * (x / 2);
+      ASSERT_TRUE(std::equal(now, now + 4, was)) << x << "," << y;
+    }
+  }
+  // A click on the button's zoomed rectangle presses it: near its far corner,
+  // beyond the rectangle the skin gives it.
+  const Rect one = ButtonRect(0);
+  const Point farCorner{2 * one.right - 2, 2 * one.bottom - 2};
+  ASSERT_EQ(core.PartRect(kCodeDigit1), (Rect{2 * one.left, 2 * one.top, 2 * one.right, 2 * one.bottom}));
+  Click(farCorner);
+  EXPECT_EQ(core.Calc().CopyText(), "1");
+  EXPECT_EQ(core.ButtonAt(farCorner), kCodeDigit1);
+  EXPECT_EQ(core.ButtonAt({2 * one.left - 1, 2 * one.top}), -1);
+  // The journal stands beside the zoomed window.
+  core.journalMIClick();
+  EXPECT_EQ(port_.journalAt, (Point{200 + 2 * width + app::kJournalGap, 100}));
+  core.journalMIClick();
+
+  core.RunCommand(core.Menus().ZoomItem(150));
+  EXPECT_EQ(port_.width, app::ZoomLength(width, 150));
+  core.Shutdown();
+  EXPECT_NE(Settings().find("Zoom=150"), std::string::npos) << Settings();
+}
+
+TEST_F(CoreTest, AStoredZoomIsTakenAtStartAndAnOddOneIgnored) {
+  WriteArchive();
+  for (const auto& [stored, want] : std::initializer_list<std::pair<const char*, int>>{
+           {"200", 200}, {"150", 150}, {"175", 100}, {"-1", 100}, {"x", 100}}) {
+    WriteSettings(std::string("[General]\nZoom=") + stored + "\n");
+    core_.reset();
+    port_ = RecordingPort();
+    TCalcForm& core = Start();
+    EXPECT_EQ(port_.width, app::ZoomLength(core.Loader().Geometry().base.right - core.Loader().Geometry().base.left, want))
+        << stored;
+    EXPECT_TRUE(core.Menus().ZoomItem(want).checked) << stored;
+  }
 }
 
 }  // namespace

@@ -157,8 +157,9 @@ def scenario(s, args):
     quit_with_ctrl_q(s, run, window)
 
     # The command line: an unknown argument is refused before any window.
-    r = subprocess.run(wrapper + [program, "--bogus"], env=s.env, capture_output=True, text=True, timeout=30)
-    expect(r.returncode == 2 and "unknown argument: --bogus" in r.stderr and "usage: vistello" in r.stderr,
+    english = dict(s.env, LC_ALL="en_US.UTF-8")
+    r = subprocess.run(wrapper + [program, "--bogus"], env=english, capture_output=True, text=True, timeout=30)
+    expect(r.returncode == 2 and "unknown argument: --bogus" in r.stderr and "Usage: vistello" in r.stderr,
            f"vistello --bogus: exit {r.returncode}, {r.stderr!r}")
     set_writable(prefix, True)
 

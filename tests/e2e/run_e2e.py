@@ -11,6 +11,7 @@ those of tests/app/FixtureArchive.h."""
 
 import argparse
 import os
+import pwd
 import re
 import subprocess
 import shutil
@@ -53,7 +54,7 @@ def half_blue_band(size):
 
 LAST_DIGIT = 12 + DIGITS - 1
 SETTINGS_KEYS = [
-    ("General", ["skin", "soundMute", "clearOnRun", "Language"]),
+    ("General", ["skin", "soundMute", "clearOnRun", "Language", "Zoom"]),
     ("Status", ["FormLeft", "FormTop"]),
     ("Calculator", ["inputVal", "answerVal", "errorFlag", "overflowRoundFlag", "allClearTrigger", "prevValFlag",
                     "inputCount", "inputLetter", "inputSymbol", "fpClmn", "fpFlag", "minus"]
@@ -320,8 +321,11 @@ def no_archive(s, args):
     settings = os.path.join(s.tmp, "app", "Vistello.ini")
     program = s.start(path)
     dismiss_error(s, program, NO_ARCHIVE)
-    for tried in (path, os.path.join(os.path.dirname(path), "DOVEDORA.brsc")):
-        expect(tried in program.trace(), f"the standard error line does not name {tried}")
+    message = program.trace().split("message error: ", 1)[1].split("vistello: start-up failed", 1)[0]
+    for tried, answer in ((path, "アーカイブがありません、または壊れています"),
+                          (os.path.join(os.path.dirname(path), "DOVEDORA.brsc"), "ファイルがありません")):
+        expect(tried in program.trace().split("start-up failed: ", 1)[1], f"the standard error line does not name {tried}")
+        expect(f"\n{tried}: {answer}\n" in message, f"the message does not give {tried} with its answer: {message!r}")
     expect("first frame" not in program.trace(), "a window was shown after the failed start-up")
     expect(not os.path.exists(settings), "settings were written after a failed start-up")
     documents = [os.path.join(dp, f) for dp, _, fs in os.walk(s.home) for f in fs if f.endswith(".ini")]
@@ -573,6 +577,30 @@ def drag(s, args):
            f"saved {values['FormLeft']}, {values['FormTop']}; the window stood at {moved.x}, {moved.y}")
 
 
+def tap(s, args):
+    """Taps on the face (press and release with no delay, as a touchpad gives them): after each, the pointer
+    moves 100 px and the window stays; a drag afterwards still moves it."""
+    program = s.start(s.install(args.program, args.fixture, "appended"))
+    window = program.main_window()
+    g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
+    start = (g.x + 5, g.y + 30)  # the face left of the display, on no button
+    for _ in range(5):
+        s.move_pointer(*start)
+        s.run(["xdotool", "mousedown", "1", "mouseup", "1"])
+        time.sleep(0.2)
+        s.move_pointer(start[0] + 100, start[1])
+        time.sleep(0.3)
+        now = s.geometry(window)
+        expect((now.x, now.y) == (g.x, g.y), f"the window followed the pointer after a tap: {now}")
+    s.move_pointer(*start)
+    s.button_down()
+    for step in range(1, 6):
+        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
+    s.button_up()
+    s.wait_geometry(window, (g.x + 60, g.y + 40, None, None))
+    quit_with_ctrl_q(s, program, window)
+
+
 def sheet_pixel(args, folder, rect_in_sheet):
     """The button sheet's (r, g, b, a) at a point, as the PNG stores it."""
     x, y = rect_in_sheet
@@ -629,6 +657,184 @@ def type_at_start(s, args):
     s.key("ctrl+q")
     expect(program.wait_exit(LONG) == 0, "Ctrl+Q did not end the program")
 
+
+
+# ---- nothing lost: endings, saves while running ----
+
+SEVENTEEN = "00000000000000880340"  # 17 as the settings store an extended number
+
+
+def check_holds_17(settings):
+    """The settings file holds the result 17 and a journal that shows it."""
+    values = check_every_key(settings)
+    expect(SEVENTEEN in (values["inputVal"], values["answerVal"]),
+           f"inputVal={values['inputVal']}, answerVal={values['answerVal']}: 17 is not saved")
+    tape = bytes.fromhex(values["journalData"]).decode("latin-1")
+    expect("17" in tape and "12" in tape, f"the journal holds {tape!r}")
+
+
+def type_12_plus_5(s, args):
+    program, window, _ = start_shipped(s, args)
+    s.type("12+5=", window=window)
+    copied(s, "17")
+    return program, os.path.join(s.tmp, "app", "Vistello.ini")
+
+
+def end_signals(s, args):
+    """TERM, HUP and INT each end the program with status 0 after saving as Ctrl+Q does."""
+    for signum in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        settings = os.path.join(s.tmp, "app", "Vistello.ini")
+        if os.path.exists(settings):
+            os.remove(settings)
+        program, settings = type_12_plus_5(s, args)
+        program.process.send_signal(signum)
+        rc = program.wait_exit(LONG)
+        expect(rc == 0, f"signal {signum} ended the program with {rc}")
+        check_holds_17(settings)
+    # The next start shows what was saved.
+    program, window, _ = start_shipped(s, args)
+    copied(s, "17")
+    quit_with_ctrl_q(s, program, window)
+
+
+def kill_after_pause(s, args):
+    """A pause of 3 s after 12+5=: the state is on the disk, and a kill -9 loses nothing."""
+    program, settings = type_12_plus_5(s, args)
+    time.sleep(3)
+    program.process.send_signal(signal.SIGKILL)
+    program.wait_exit(LONG)
+    check_holds_17(settings)
+    program, window, _ = start_shipped(s, args)
+    copied(s, "17")
+    quit_with_ctrl_q(s, program, window)
+
+
+def unwritable(s, args):
+    """Neither the program's folder nor the user's settings folder takes the settings: a warning naming both at
+    the first save that fails (once), the calculator works on, and Ctrl+Q still ends the program."""
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "Vistello")
+    shutil.copyfile(args.shipped, path)
+    os.chmod(path, 0o755)
+    # The user's settings folder would be made in here: it cannot be.
+    config = os.path.join(s.home, ".config")
+    os.makedirs(config, exist_ok=True)
+    documents = os.path.join(config, "vistello")
+    wrapper = []
+    if os.geteuid() == 0:
+        # Permissions do not bind the superuser: the program runs as nobody.
+        nobody = pwd.getpwnam("nobody")
+        for p in (s.home, config, folder, s.env["XDG_RUNTIME_DIR"]):
+            os.chown(p, nobody.pw_uid, nobody.pw_gid)
+        os.chmod(s.tmp, 0o755)
+        wrapper = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+    os.chmod(folder, 0o555)
+    os.chmod(config, 0o555)
+
+    def warning(program):
+        boxes = wait_for("the warning 警告", lambda: s.find_named("警告", program.pid), LONG)
+        trace = program.trace()
+        lines = [line for line in trace.splitlines() if "cannot save the settings" in line]
+        expect(len(lines) == 1, f"the standard error has {len(lines)} lines about the failed save")
+        expect(folder in lines[0] and documents in lines[0], f"the line does not name both folders: {lines[0]}")
+        expect(folder in trace.split("message warning: ", 1)[1], "the warning does not name the program's folder")
+        return boxes[0]
+
+    # A change: the autosave fails and says so once; the calculator goes on.
+    program = s.start(path, wrapper)
+    window = program.main_window()
+    s.type("12+5=", window=window)
+    box = warning(program)
+    s.key("Return", window=box)
+    wait_for("the warning to close", lambda: not s.find_named("警告", program.pid))
+    s.type("+1=", window=window)
+    copied(s, "18")
+    quit_with_ctrl_q(s, program, window)
+    expect(program.trace().count("message warning: ") == 1, "the failure was told more than once")
+
+    # Nothing changed: the save at Ctrl+Q is the first to fail; after its warning the program ends.
+    program = s.start(path, wrapper)
+    window = program.main_window()
+    s.key("ctrl+q", window=window)
+    box = warning(program)
+    expect(program.running(), "the program ended before the warning was read")
+    s.key("Return", window=box)
+    rc = program.wait_exit(LONG)
+    expect(rc == 0, f"the program ended with {rc}")
+    found = [os.path.join(dp, f) for dp, _, fs in os.walk(s.tmp) for f in fs if f.endswith(".ini")]
+    expect(not found, f"settings were written to {found}")
+
+
+def without_display(s, args):
+    """No display: one line on stderr and status 1, no abort. --help, --version and a wrong argument are
+    answered without one."""
+    folder = os.path.join(s.tmp, "app")
+    os.makedirs(folder)
+    path = os.path.join(folder, "Vistello")
+    shutil.copyfile(args.shipped, path)
+    os.chmod(path, 0o755)
+    bare = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+
+    def run(argv, env):
+        r = subprocess.run([path] + argv, cwd=folder, env=env, capture_output=True, timeout=LONG)
+        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+    unreachable = dict(bare, DISPLAY=":" + str(900 + os.getpid() % 90))
+    for env, named in ((bare, "DISPLAY is not set"), (unreachable, unreachable.get("DISPLAY"))):
+        rc, out, err = run([], env)
+        expect(rc == 1, f"without a display the program ended with {rc}: {err!r}")
+        lines = err.splitlines()
+        expect(len(lines) == 1 and lines[0].startswith("vistello: cannot open the display") and named in lines[0],
+               f"the standard error says {err!r}")
+        expect(out == "", f"the standard output says {out!r}")
+    rc, out, err = run(["--version"], bare)
+    expect(rc == 0 and re.fullmatch(r"Vistello \d+\.\d+\.\d+\n", out) and err == "", f"--version: {rc} {out!r} {err!r}")
+    unset = {k: v for k, v in bare.items() if k not in ("LC_ALL", "LC_MESSAGES")}
+    english = dict(unset, LANG="en_US.UTF-8")
+    japanese = dict(unset, LANG="ja_JP.UTF-8")
+    for env, first in ((english, "Usage: Vistello"), (japanese, "使い方: Vistello")):
+        rc, out, err = run(["--help"], env)
+        expect(rc == 0 and out.startswith(first) and "Vistello.ini" in out and "DOVEDORA.brsc" in out
+               and "--skins" in out and err == "", f"--help: {rc} {out!r} {err!r}")
+    rc, out, err = run(["--frobnicate"], english)
+    expect(rc == 2 and out == "" and err.startswith("vistello: unknown argument: --frobnicate\nUsage: "),
+           f"a wrong argument: {rc} {out!r} {err!r}")
+    cores = [f for f in os.listdir(folder) if f.startswith("core")]
+    expect(not cores, f"core files: {cores}")
+    expect(not os.path.exists(os.path.join(folder, "Vistello.ini")), "settings were written")
+
+
+def stacking(s):
+    """Client windows from the bottom up, as the window manager stacks them."""
+    out = s.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+
+def one_per_settings_file(s, args):
+    """The program as it ships runs once: a second start brings the first window to the front, shows the
+    guard's message and ends; the first goes on."""
+    first, window, g = start_shipped(s, args)
+    # Another program's window over it.
+    other_folder = os.path.join(s.tmp, "other")
+    os.makedirs(other_folder)
+    other_path = os.path.join(other_folder, "Vistello")
+    subprocess.run([args.fixture, other_path, "--append-to", args.program], check=True, timeout=SHORT)
+    other = s.start(other_path)
+    cover = other.main_window()
+    wait_for("the other window on top", lambda: stacking(s).index(cover) > stacking(s).index(window))
+    path = os.path.join(s.tmp, "app", "Vistello")
+    second = s.start(path)
+    boxes = wait_for("the message box エラー", lambda: s.find_named("エラー", second.pid), LONG)
+    expect(f"message error: {ALREADY_RUNNING}" in second.trace(), "the message is not the guard's")
+    wait_for("the first window in front of the other", lambda: stacking(s).index(window) > stacking(s).index(cover))
+    s.key("Return", window=boxes[0])
+    rc = second.wait_exit(LONG)
+    expect(rc == 1, f"the second start ended with {rc}")
+    expect("first frame" not in second.trace(), "the second instance showed its window")
+    expect(first.running() and window in first.windows(), "the first window went away")
+    quit_with_ctrl_q(s, first, window)
+    quit_with_ctrl_q(s, other, cover)
 
 
 # ---- the journal window and the about dialog ----
@@ -857,10 +1063,103 @@ def sounds(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+# ---- high-density screens and the zoom ----
+
+def write_place(path, left, top):
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(f"[Status]\nFormLeft={left}\nFormTop={top}\n")
+
+
+def high_density(s, args):
+    """At QT_SCALE_FACTOR=2 the saved place restores and saves unchanged over two starts, a drag of
+    (60, 40) device pixels moves the window by as much, and the journal stands beside the calculator."""
+    s.env["QT_SCALE_FACTOR"] = "2"
+    path = s.install(args.program, args.fixture, "appended")
+    settings = os.path.join(s.tmp, "app", "Vistello.ini")
+    write_place(settings, 30, 20)
+    size = (2 * SKINS[0]["size"][0], 2 * SKINS[0]["size"][1])
+    for _ in range(2):
+        program = s.start(path)
+        window = program.main_window()
+        s.wait_geometry(window, (60, 40, *size))
+        quit_with_ctrl_q(s, program, window)
+        values = check_every_key(settings)
+        expect((values["FormLeft"], values["FormTop"]) == ("30", "20"),
+               f"saved {values['FormLeft']}, {values['FormTop']} after a start at 30, 20")
+
+    program = s.start(path)
+    window = program.main_window()
+    g = s.wait_geometry(window, (60, 40, *size))
+    start = (g.x + 10, g.y + 60)  # the face left of the display, on no button
+    s.move_pointer(*start)
+    s.button_down()
+    for step in range(1, 6):
+        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
+    s.button_up()
+    moved = s.wait_geometry(window, (g.x + 60, g.y + 40, *size))
+    pointer = s.run(["xdotool", "getmouselocation"])
+    expect(f"x:{start[0] + 60} y:{start[1] + 40} " in pointer, f"the pointer ended at {pointer}")
+    copied(s, "0")  # no button was pressed on the way
+
+    # The journal on the right, 8 logical (16 device) pixels away, not over the calculator.
+    tape = open_journal(s, program)
+    right = moved.x + moved.width + 16
+    placed(s, tape, lambda j: right <= j.x <= right + 32 and moved.y <= j.y <= moved.y + 80, f"right of {moved}")
+    s.key("ctrl+j", window=window)
+    wait_for("the journal to close", lambda: not s.find_named("Journal", program.pid))
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(settings)
+    expect((values["FormLeft"], values["FormTop"]) == ("60", "40"),
+           f"saved {values['FormLeft']}, {values['FormTop']} after the drag")
+
+
+def choose_zoom(s, g, key):
+    """Right click, then 設定(&O) and the zoom's access key."""
+    s.click(g.x + 5, g.y + 30, 3)
+    wait_for("the popup menu", lambda: len(s.programs[-1].windows()) >= 2)
+    s.key("o")
+    time.sleep(0.3)
+    s.key(key)
+
+
+def zoom(s, args):
+    """At 200 % the window is twice the skin's size, shows the skin's pixels doubled, and a click
+    on a button's zoomed rectangle presses it; the zoom is kept for the next start."""
+    path = s.install(args.program, args.fixture, "appended")
+    program = s.start(path)
+    window = program.main_window()
+    w, h = SKINS[0]["size"]
+    g = s.wait_geometry(window, (100, 50, w, h))
+    plain = s.screenshot(g.x, g.y, w, h)
+    choose_zoom(s, g, "2")
+    big = s.wait_geometry(window, (100, 50, 2 * w, 2 * h))
+    wait_for("the menu to close", lambda: len(program.windows()) == 1)
+    shot = s.screenshot(big.x, big.y, 2 * w, 2 * h)
+    # Kept with the session's files for a look when the scenario fails.
+    s.run(["import", "-window", "root", "-crop", f"{2 * w}x{2 * h}+{big.x}+{big.y}", "+repage",
+           os.path.join(s.tmp, "zoomed.png")])
+    wrong = [(x, y) for y in range(2 * h) for x in range(2 * w) if shot.at(x, y) != plain.at(x // 2, y // 2)]
+    expect(not wrong, f"{len(wrong)} pixels are not the skin's doubled, first {wrong[:5]}")
+    # Near the far corner of the "1" button's zoomed rectangle: beyond its rectangle at 100 %.
+    right, bottom = AREA_LEFT + BUTTON_X[0] + 30, AREA_TOP + 20
+    s.click(big.x + 2 * right - 3, big.y + 2 * bottom - 3, 1)
+    copied(s, "1")
+    quit_with_ctrl_q(s, program, window)
+    values = check_every_key(os.path.join(s.tmp, "app", "Vistello.ini"))
+    expect(values["Zoom"] == "200", f"Zoom={values['Zoom']}")
+    program = s.start(path)
+    window = program.main_window()
+    s.wait_geometry(window, (100, 50, 2 * w, 2 * h))
+    choose_zoom(s, s.geometry(window), "1")
+    s.wait_geometry(window, (100, 50, w, h))
+    quit_with_ctrl_q(s, program, window)
+
+
 SCENARIOS = {f.__name__: f for f in [first_run, region_pixels, layered_pixels, skin_switch, settings_round_trip,
                                      no_archive, single_instance, shipped, clicks, memory_row, paste_and_keys, press_rules, drag,
                                      menu_and_hover, type_at_start, damaged_skin, lost_place, no_skin_loads, journal, no_journal,
-                                     about, sounds, languages]}
+                                     about, sounds, languages, end_signals, kill_after_pause, unwritable,
+                                     without_display, one_per_settings_file, tap, high_density, zoom]}
 
 
 def main():

@@ -47,6 +47,13 @@ TEST_F(ProcessLockTest, SecondHolderIsRefusedUntilRelease) {
   EXPECT_EQ(c.Acquire("電卓"), Result::Acquired);
 }
 
+TEST_F(ProcessLockTest, TheHolderNamesItsProcess) {
+  EXPECT_EQ(ProcessLock::HolderProcess("nobody holds this"), 0);
+  ProcessLock a;
+  ASSERT_EQ(a.Acquire("電卓"), Result::Acquired);
+  EXPECT_EQ(ProcessLock::HolderProcess("電卓"), ::getpid());
+}
+
 TEST_F(ProcessLockTest, DestructionReleases) {
   {
     ProcessLock a;

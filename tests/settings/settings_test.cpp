@@ -226,7 +226,7 @@ void ExpectSameState(const Calculator& a, const Calculator& b) {
 TEST_F(SettingsFiles, FullStateRoundTrip) {
   Calculator saved(host_);
   FillState(saved);
-  const AppSettings out{3, true, true, -20, 1500};
+  const AppSettings out{3, true, true, -20, 1500, "en", 150};
   ASSERT_TRUE(SaveSettings(places_, kWithJournal, out, saved));
 
   Calculator loaded(host_);
@@ -237,6 +237,8 @@ TEST_F(SettingsFiles, FullStateRoundTrip) {
   EXPECT_TRUE(in.clearOnRun);
   EXPECT_EQ(in.formLeft, -20);
   EXPECT_EQ(in.formTop, 1500);
+  EXPECT_EQ(in.zoom, 150);
+  EXPECT_EQ(in.language, "en");
   ExpectSameState(saved, loaded);
   EXPECT_TRUE(std::signbit(loaded.State().memVal[0]));
   EXPECT_TRUE(std::isnan(loaded.State().inputVal));
@@ -258,7 +260,7 @@ TEST_F(SettingsFiles, WritesEveryKeyInOrder) {
   const std::string zero = "00000000000000000000";
   const std::string one = "0000000000000080FF3F";
   EXPECT_EQ(ReadFile(InProgram()),
-            "[General]\nskin=2\nsoundMute=1\nclearOnRun=0\nLanguage=en\n"
+            "[General]\nskin=2\nsoundMute=1\nclearOnRun=0\nLanguage=en\nZoom=100\n"
             "\n[Status]\nFormLeft=100\nFormTop=-20\n"
             "\n[Calculator]\ninputVal=" + one + "\nanswerVal=" + zero +
                 "\nerrorFlag=0\noverflowRoundFlag=0\nallClearTrigger=0\nprevValFlag=0\n"
@@ -274,7 +276,7 @@ TEST_F(SettingsFiles, SaveKeepsWhatItDoesNotOwn) {
   ASSERT_TRUE(SaveSettings(places_, kNoJournal, AppSettings{}, calc));
   const std::string text = ReadFile(InProgram());
   EXPECT_EQ(text.rfind("; written by hand\r\n[general]\r\nSKIN=0\r\ntheme=dark\r\nsoundMute=0\r\nclearOnRun=0\r\n"
-                       "Language=auto\r\n"
+                       "Language=auto\r\nZoom=100\r\n"
                        "[Other]\r\nx=1\r\n\r\n[Status]\r\n",
                        0),
             0u)

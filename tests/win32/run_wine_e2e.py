@@ -378,10 +378,22 @@ def unpacked_zip(s, args):
 
 
 # The native scenarios that hold for Vistello.exe as they stand.
+def session_end(s, args):
+    """The session ends (WM_QUERYENDSESSION, WM_ENDSESSION) with 12+5= typed: the settings hold 17 and the
+    journal, saved as Ctrl+Q saves them, with no dialog holding the ending up."""
+    folder = install(s, args)
+    program, window = start_exe(s, args, folder)
+    s.type("12+5=", window=window)
+    copied(s, "17")
+    s.run(["wineboot", "--end-session"], timeout=LONG)
+    program.wait_exit(LONG)
+    run_e2e.check_holds_17(os.path.join(folder, "Vistello.ini"))
+
+
 NATIVE = [run_e2e.layered_pixels, run_e2e.press_rules, run_e2e.drag, run_e2e.settings_round_trip, run_e2e.type_at_start,
-          run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal]
+          run_e2e.damaged_skin, run_e2e.lost_place, run_e2e.no_skin_loads, run_e2e.no_journal, run_e2e.tap]
 SCENARIOS = {f.__name__: f for f in [shipped, restore, no_archive, single_instance, journal, about, region,
-                                     sounds_no_device, sounds_null_device, languages, unpacked_zip]
+                                     sounds_no_device, sounds_null_device, languages, unpacked_zip, session_end]
              + [native_scenario(f) for f in NATIVE]}
 
 

@@ -733,8 +733,8 @@ skins = glass midnight sakura
 journal = 1
 clear_on_run = 0
 auto_clear = 1
-single_instance = 0
-per_exe_lock = 0
+single_instance = 1
+per_exe_lock = 1
 ; encryption mode of this record and the about picture
 mode = 3
 
