@@ -315,7 +315,6 @@ void TCalcForm::ShowPlainFace() {
   plainFace_ = true;
   faceMessage_ = lastSkinMessage_;
   if (!surface_.Resize(kInitialWidth, kInitialHeight)) return;
-  back_.Release();
   windowWidth_ = kInitialWidth;
   windowHeight_ = kInitialHeight;
   port_.SetClientSize(windowWidth_, windowHeight_);
@@ -371,13 +370,12 @@ void TCalcForm::ApplySkinLayout() {
   const int width = base.Width();
   const int height = base.Height();
   // The face is composed at the skin's size and shown zoomed. A surface or
-  // back buffer that cannot be made stays empty and draws nothing.
+  // face buffer that cannot be made stays empty and draws nothing.
   skinWidth_ = width;
   skinHeight_ = height;
   windowWidth_ = ZoomLength(width, settings_.zoom);
   windowHeight_ = ZoomLength(height, settings_.zoom);
   surface_.Resize(windowWidth_, windowHeight_);
-  back_.Allocate(width, height, DirectBmp::kFormat32);
   // Unzoomed, the face is composed on the surface itself.
   if (settings_.zoom == kNoZoom) {
     composed_.Release();
@@ -419,7 +417,7 @@ void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
 void TCalcForm::Compose(const Rect& rect) {
   if (plainFace_) return;  // it stays as it is until a skin loads
   const Scene scene{skins_.Loader().Geometry(), skins_.Loader().Buttons(), skins_.Pictures(), calc_.State(), calc_.Digits()};
-  ComposeRect(scene, back_, Face(), rect);
+  ComposeRect(scene, Face(), rect);
   const Rect shown = Intersect(ZoomRepaint(rect, settings_.zoom), ClientRect());
   ShowZoomed(shown);
   Present(shown);

@@ -278,7 +278,6 @@ class TCalcForm final : public CalcHost, public skin::SkinHooks, public skin::Me
 
   // Presentation.
   SurfaceBuffer surface_;
-  DirectBmp back_;
   DirectBmp composed_;  // the face at the skin's size, before the zoom; none unzoomed
   int skinWidth_ = kInitialWidth;
   int skinHeight_ = kInitialHeight;

@@ -1,6 +1,8 @@
 #include "app/core/Compose.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace vistello::app {
 namespace {
@@ -9,10 +11,29 @@ constexpr int kOpaque = 255;
 
 Rect SizeOf(const DirectBmp& bmp) { return {0, 0, bmp.Width(), bmp.Height()}; }
 
+// BlendRect of `srcRect` to `dstRect` (top-left to top-left, the smaller size)
+// for the pixels that fall inside `clip` only.
+void BlendClipped(DirectBmp& dst, const Rect& dstRect, const DirectBmp& src, const Rect& srcRect, const Rect& clip) {
+  const std::int64_t width = std::min(dstRect.Width(), srcRect.Width());
+  const std::int64_t height = std::min(dstRect.Height(), srcRect.Height());
+  const std::int64_t left = std::max<std::int64_t>(dstRect.left, clip.left);
+  const std::int64_t top = std::max<std::int64_t>(dstRect.top, clip.top);
+  const std::int64_t right = std::min<std::int64_t>(dstRect.left + width, clip.right);
+  const std::int64_t bottom = std::min<std::int64_t>(dstRect.top + height, clip.bottom);
+  if (left >= right || top >= bottom) return;
+  const std::int64_t sx = srcRect.left + (left - dstRect.left);
+  const std::int64_t sy = srcRect.top + (top - dstRect.top);
+  const auto at = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  BlendRect(dst, {at(left), at(top), at(right), at(bottom)}, src, kOpaque, false,
+            {at(sx), at(sy), at(sx + (right - left)), at(sy + (bottom - top))});
+}
+
 class DisplayPainter {
  public:
-  DisplayPainter(const Scene& scene, DirectBmp& back)
-      : g_(scene.geometry), strip_(scene.pictures.Get(skin::SkinPicture::DigitStrip)), back_(back) {}
+  DisplayPainter(const Scene& scene, DirectBmp& back, const Rect& clip)
+      : g_(scene.geometry), strip_(scene.pictures.Get(skin::SkinPicture::DigitStrip)), back_(back), clip_(clip) {}
 
   // Glyph `glyph` of the strip into cell `cell`, moved right by `shift` pixels.
   // Codes and cells outside the tables draw nothing: the model may come from
@@ -23,23 +44,24 @@ class DisplayPainter {
     if (dst.IsEmpty()) return;
     dst.left += shift;
     dst.right += shift;
-    BlendRect(back_, dst, strip_, kOpaque, false, ToRect(g_.glyphs[static_cast<std::size_t>(glyph)]));
+    BlendClipped(back_, dst, strip_, ToRect(g_.glyphs[static_cast<std::size_t>(glyph)]), clip_);
   }
 
  private:
   const skin::SkinGeometry& g_;
   const DirectBmp& strip_;
   DirectBmp& back_;
+  const Rect clip_;
 };
 
-void ComposeDisplay(const Scene& scene, DirectBmp& back) {
+void ComposeDisplay(const Scene& scene, DirectBmp& back, const Rect& clip) {
   const skin::SkinGeometry& g = scene.geometry;
   const CalculatorState& s = scene.state;
   const Rect display = ToRect(g.display);
   const DirectBmp& background = scene.pictures.Get(skin::SkinPicture::DisplayBackground);
-  BlendRect(back, display, background, kOpaque, false, SizeOf(background));
+  BlendClipped(back, display, background, SizeOf(background), clip);
 
-  DisplayPainter paint(scene, back);
+  DisplayPainter paint(scene, back, clip);
   if (s.inputSymbol != kSymNone) paint.Glyph(s.inputSymbol, s.inputSymbol - kSymAdd + skin::kCellAdd);
   if (s.minus) paint.Glyph(kGlyphMinus, skin::kCellMinus);
   if (s.errorFlag) paint.Glyph(kGlyphError, skin::kCellError);
@@ -55,7 +77,7 @@ void ComposeDisplay(const Scene& scene, DirectBmp& back) {
   // The overlay, when the skin has one, lies over everything else of the display.
   if (g.hasOverlay) {
     const DirectBmp& overlay = scene.pictures.Get(skin::SkinPicture::DisplayOverlay);
-    BlendRect(back, display, overlay, kOpaque, false, SizeOf(overlay));
+    BlendClipped(back, display, overlay, SizeOf(overlay), clip);
   }
 }
 
@@ -72,7 +94,7 @@ void ComposeButtons(const Scene& scene, DirectBmp& back, const Rect& rect) {
     const int h = b.slot.Height();
     const int x = b.slot.SheetX();
     const int y = b.slot.SheetY() + row * h;
-    BlendRect(back, dst, sheet, kOpaque, false, Rect{x, y, x + w, y + h});
+    BlendClipped(back, dst, sheet, Rect{x, y, x + w, y + h}, rect);
   }
 }
 
@@ -82,17 +104,14 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-void ComposeBack(const Scene& scene, DirectBmp& back, const Rect& rect) {
+void ComposeRect(const Scene& scene, DirectBmp& view, const Rect& rect) {
   const skin::SkinGeometry& g = scene.geometry;
-  const Rect onBase = Intersect(rect, ToRect(g.base));
-  if (!onBase.IsEmpty()) CopyRect(back, onBase, scene.pictures.Get(skin::SkinPicture::Base), onBase);
-  if (Meets(rect, ToRect(g.display))) ComposeDisplay(scene, back);
-  if (Meets(rect, ToRect(g.buttonArea))) ComposeButtons(scene, back, rect);
-}
-
-void ComposeRect(const Scene& scene, DirectBmp& back, DirectBmp& view, const Rect& rect) {
-  ComposeBack(scene, back, rect);
-  CopyRect(view, rect, back, rect);
+  // The face ends where the base picture (and the view) ends.
+  const Rect clip = Intersect(Intersect(rect, ToRect(g.base)), {0, 0, view.Width(), view.Height()});
+  if (clip.IsEmpty()) return;
+  CopyRect(view, clip, scene.pictures.Get(skin::SkinPicture::Base), clip);
+  if (Meets(clip, ToRect(g.display))) ComposeDisplay(scene, view, clip);
+  if (Meets(clip, ToRect(g.buttonArea))) ComposeButtons(scene, view, clip);
 }
 
 }  // namespace vistello::app

@@ -1,6 +1,8 @@
 // Composition of the window face: the skin's pictures, the button states and
-// the display model blended into the back buffer, then copied to the view of
-// the composition surface. Every repaint is a rectangle of the window.
+// the display model blended straight into the view of the composition
+// surface, clipped to the rectangle repainted. Every repaint is a rectangle
+// of the window; every pixel of it is composed afresh from the base up, so
+// no buffer of its own is kept between repaints.
 #pragma once
 
 #include <array>
@@ -28,11 +30,8 @@ struct Scene {
   int digitCount = 0;  // digit cells in use
 };
 
-// The back buffer's `rect`: base, then (when `rect` meets them) the whole
-// display and the buttons that meet `rect`.
-void ComposeBack(const Scene& scene, DirectBmp& back, const Rect& rect);
-
-// ComposeBack, then `rect` of the back buffer into `view`.
-void ComposeRect(const Scene& scene, DirectBmp& back, DirectBmp& view, const Rect& rect);
+// `rect` of the face into `view`: the base, then the display and the buttons
+// that meet `rect`, each cut to `rect`; nothing outside `rect` changes.
+void ComposeRect(const Scene& scene, DirectBmp& view, const Rect& rect);
 
 }  // namespace vistello::app

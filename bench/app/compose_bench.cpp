@@ -97,7 +97,7 @@ BENCHMARK(BM_CopyWholeWindow);
 void BM_ComposeWholeWindow(benchmark::State& st) {
   Window* w = Largest();
   for (auto _ : st) {
-    app::ComposeRect(w->Scene(), w->back, w->surface.View(), w->whole);
+    app::ComposeRect(w->Scene(), w->surface.View(), w->whole);
     benchmark::ClobberMemory();
   }
   st.SetLabel(w->label);
@@ -108,7 +108,7 @@ void BM_ComposeDisplay(benchmark::State& st) {
   Window* w = Largest();
   const Rect display = app::ToRect(w->loader.Geometry().display);
   for (auto _ : st) {
-    app::ComposeRect(w->Scene(), w->back, w->surface.View(), display);
+    app::ComposeRect(w->Scene(), w->surface.View(), display);
     benchmark::ClobberMemory();
   }
   st.SetLabel(w->label);
@@ -125,7 +125,7 @@ void BM_ComposeButton(benchmark::State& st) {
     }
   }
   for (auto _ : st) {
-    app::ComposeRect(w->Scene(), w->back, w->surface.View(), button);
+    app::ComposeRect(w->Scene(), w->surface.View(), button);
     benchmark::ClobberMemory();
   }
   st.SetLabel(w->label);
@@ -214,7 +214,7 @@ BENCHMARK(BM_PressThroughCore);
 
 void BM_WindowShape(benchmark::State& st) {
   Window* w = Largest();
-  app::ComposeRect(w->Scene(), w->back, w->surface.View(), w->whole);
+  app::ComposeRect(w->Scene(), w->surface.View(), w->whole);
   for (auto _ : st) {
     auto shape = BuildShapeRects(w->surface.View());
     benchmark::DoNotOptimize(shape);

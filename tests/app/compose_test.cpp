@@ -52,7 +52,7 @@ std::string WriteFixture() {
   return path.string();
 }
 
-// One loaded fixture skin with its surface and back buffer at the skin's size.
+// One loaded fixture skin with its surface at the skin's size.
 class Face {
  public:
   explicit Face(int slot) : look(kFixtureSkins[static_cast<std::size_t>(slot)]) {
@@ -65,7 +65,6 @@ class Face {
     EXPECT_TRUE(loader_.LoadSkin(slot));
     EXPECT_EQ(hooks_.layouts, 1);
     EXPECT_TRUE(surface_.Resize(look.width, look.height));
-    EXPECT_TRUE(back_.Allocate(look.width, look.height, DirectBmp::kFormat32));
     state.cells.fill(kBlankCell);
     state.cells[kDigits - 1] = 0;  // "0", right-aligned
     state.fpClmn = -1;
@@ -73,7 +72,7 @@ class Face {
 
   void Compose(const Rect& r) {
     const Scene scene{loader_.Geometry(), loader_.Buttons(), pictures_, state, kDigits};
-    ComposeRect(scene, back_, surface_.View(), r);
+    ComposeRect(scene, surface_.View(), r);
   }
   void ComposeAll() { Compose({0, 0, look.width, look.height}); }
   // Pre-fills the view so that pixels a repaint leaves alone are recognisable.
@@ -108,7 +107,6 @@ class Face {
   skin::SkinLoader loader_{source_, pictures_, messages_, hooks_};
   skin::InitData init_;
   SurfaceBuffer surface_;
-  DirectBmp back_;
 };
 
 // Window coordinates of the ink of glyph cell `cell`, `dx` pixels into the ink.
@@ -232,6 +230,40 @@ TEST(Compose, OnlyTheGivenRectangleReachesTheSurface) {
   EXPECT_EQ(face.At(kDisplayX, kDisplayY + kDisplayHeight), kMarker);
 }
 
+// Straight into the surface, cut to the rectangle: inside it every pixel is what
+// composing the whole face gives, outside it nothing changes, whatever part of
+// the display, the glyphs and the buttons the rectangle takes.
+TEST(Compose, ARectangleComposesExactlyItsPartOfTheWholeFace) {
+  Face face(0);
+  face.Button(kFixtureButtons[0].code).state = skin::ButtonState::Hover;
+  face.state.minus = true;
+  face.state.cells[kDigits - 2] = 7;
+  face.ComposeAll();
+  std::vector<Bgra> whole;
+  for (int y = 0; y < face.look.height; ++y)
+    for (int x = 0; x < face.look.width; ++x) whole.push_back(face.At(x, y));
+  const skin::SkinRect b = face.Button(kFixtureButtons[0].code).rect;
+  const Rect rects[] = {
+      {kDisplayX + 3, kDisplayY + 2, InkX(4, 2), InkY() + 3},                         // half a glyph
+      {InkX(12 + kDigits - 2, 1), 0, face.look.width, kDisplayY + kDisplayHeight / 2},  // a digit's right part
+      {b.left + 2, b.top + 3, b.right - 1, b.bottom + 4},                                // most of a button
+      {-5, -5, 7, 9},                                                                    // over the corner
+      {face.look.width - 4, face.look.height - 4, face.look.width + 9, face.look.height + 9},
+  };
+  constexpr Bgra kMarker{9, 8, 7, 6};
+  for (const Rect& r : rects) {
+    face.FillView(kMarker);
+    face.Compose(r);
+    for (int y = 0; y < face.look.height; ++y) {
+      for (int x = 0; x < face.look.width; ++x) {
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        ASSERT_EQ(face.At(x, y), inside ? whole[static_cast<std::size_t>(y * face.look.width + x)] : kMarker)
+            << "(" << x << ", " << y << ") for " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+      }
+    }
+  }
+}
+
 TEST(Compose, WithoutASkinLeavesTheSurfaceAlone) {
   // The start-up composes the display before any skin is loaded.
   const skin::SkinGeometry geometry;
@@ -241,12 +273,11 @@ TEST(Compose, WithoutASkinLeavesTheSurfaceAlone) {
   CalculatorState state;
   state.cells.fill(0);
   state.minus = true;
-  DirectBmp back;
   SurfaceBuffer surface;
   ASSERT_TRUE(surface.Resize(480, 320));
   for (int y = 0; y < 320; ++y) std::fill_n(surface.View().Row(y), 4 * 480, std::uint8_t{0x5A});
   const Scene scene{geometry, buttons, pictures, state, kDigits};
-  ComposeRect(scene, back, surface.View(), {0, 0, 480, 320});
+  ComposeRect(scene, surface.View(), {0, 0, 480, 320});
   for (int y = 0; y < 320; ++y) {
     const std::uint8_t* row = surface.Pixels() + y * surface.Stride();
     ASSERT_TRUE(std::all_of(row, row + 4 * 480, [](std::uint8_t b) { return b == 0x5A; })) << "row " << y;
