@@ -21,8 +21,8 @@ namespace {
 
 class Quiet : public skin::MessageSink, public skin::SkinHooks {
  public:
-  void ShowMessage(skin::MessageKind, std::string_view text) override {
-    std::fprintf(stderr, "skin message: %.*s\n", static_cast<int>(text.size()), text.data());
+  void ShowMessage(skin::MessageKind, skin::MessageId id) override {
+    std::fprintf(stderr, "skin message %d\n", static_cast<int>(id));
   }
 };
 
@@ -144,6 +144,8 @@ class NullPort final : public app::WindowPort {
   std::vector<Rect> ScreenAreas() const override { return {{0, 0, 1920, 1080}}; }
   app::Point PointerPosition() const override { return {0, 0}; }
   bool StartSystemMove(app::Point) override { return true; }
+  void CancelSystemMove() override {}
+  int DragDistance() const override { return 4; }
   void GrabPointer(bool) override {}
   int ScreenWidth() const override { return 1920; }
   void FocusMain() override {}
@@ -160,6 +162,8 @@ class NullPort final : public app::WindowPort {
   }
   void SetClipboardText(std::string_view) override {}
   std::string ClipboardText() override { return {}; }
+  void DisplayChanged(std::string_view) override {}
+  void RaiseOtherInstance(std::int64_t) override {}
   void PopupMenu(app::MenuId, app::Point) override {}
   void MenuChanged() override {}
   void StartTimer(app::TimerId, int) override {}
@@ -212,7 +216,20 @@ void BM_PressThroughCore(benchmark::State& st) {
 }
 BENCHMARK(BM_PressThroughCore);
 
+// The window shape as the program makes it (bands in one pass), and by the
+// mask walk, for comparison.
 void BM_WindowShape(benchmark::State& st) {
+  Window* w = Largest();
+  app::ComposeRect(w->Scene(), w->surface.View(), w->whole);
+  for (auto _ : st) {
+    auto shape = BuildShapeBands(w->surface.View());
+    benchmark::DoNotOptimize(shape);
+  }
+  st.SetLabel(w->label);
+}
+BENCHMARK(BM_WindowShape);
+
+void BM_WindowShapeByMaskWalk(benchmark::State& st) {
   Window* w = Largest();
   app::ComposeRect(w->Scene(), w->surface.View(), w->whole);
   for (auto _ : st) {
@@ -221,7 +238,7 @@ void BM_WindowShape(benchmark::State& st) {
   }
   st.SetLabel(w->label);
 }
-BENCHMARK(BM_WindowShape);
+BENCHMARK(BM_WindowShapeByMaskWalk);
 
 }  // namespace
 }  // namespace vistello::bench
