@@ -23,15 +23,7 @@
 #include "platform/Locale.h"
 #include "platform/Paths.h"
 
-#include <time.h>
 namespace {
-void Mark(const char* what) {
-  if (!getenv("VISTELLO_MARK")) return;
-  timespec a{}, b{};
-  clock_gettime(CLOCK_MONOTONIC, &a);
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
-  fprintf(stderr, "mark %s %lld %lld\n", what, a.tv_sec * 1000000000LL + a.tv_nsec, b.tv_sec * 1000000000LL + b.tv_nsec);
-}
 
 // The core while its window runs, for a display that goes away: the window
 // system library then ends the process from inside the event loop.
@@ -44,7 +36,6 @@ void SaveAtExit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Mark("main");
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const vistello::app::CommandLine line = vistello::app::ParseCommandLine(args);
   // --help, --version and lines not understood are answered without a display.
@@ -73,9 +64,7 @@ int main(int argc, char** argv) {
 
   // The command line is the program's own: Qt sees only the program's name.
   int qtArgc = 1;
-  Mark("probe");
   QApplication application(qtArgc, argv);
-  Mark("qapp");
   // The window's class and name whatever the file is called (bin/vistello
   // installed); the desktop entry matches the class with StartupWMClass.
   QApplication::setApplicationName(QStringLiteral("Vistello"));
@@ -111,7 +100,6 @@ int main(int argc, char** argv) {
     options.locale = vistello::platform::ReadLocaleEnvironment();
     vistello::app::CalcWindow calcWindow(lock, std::move(options));
     window = &calcWindow;
-    Mark("window");
     calcWindow.setWindowTitle(QApplication::applicationName());  // WM_NAME too, for older tools
     vistello::app::TCalcForm& core = calcWindow.Core();
     created = core.LockCreated();
@@ -120,7 +108,6 @@ int main(int argc, char** argv) {
       core.Shutdown(vistello::app::TCalcForm::Ending::Session);
     } else if (core.StartUpOk()) {
       calcWindow.show();
-      Mark("shown");
       g_running = &core;
       QApplication::exec();
       g_running = nullptr;
