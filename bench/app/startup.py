@@ -106,7 +106,7 @@ def vm_rss_kib(pid):
     return 0
 
 
-def one_run(command, cwd, env, watcher, settle=SETTLE, arrival=False):
+def one_run(command, cwd, env, watcher, settle=SETTLE, arrival=False, timeout=TIMEOUT):
     """One start: a dict of milliseconds to the map ("map") and to the first frame
     ("frame"), the processor milliseconds at the first frame ("cpu", None when the
     program does not report them), and VmRSS in KiB then and `settle` s later.
@@ -118,11 +118,11 @@ def one_run(command, cwd, env, watcher, settle=SETTLE, arrival=False):
                          stderr=subprocess.PIPE)
     try:
         buf = b""
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + timeout
         mapped = frame = cpu = None
         while frame is None:
             if time.monotonic() > deadline:
-                raise SystemExit(f"{command}: no first frame within {TIMEOUT:.0f} s")
+                raise SystemExit(f"{command}: no first frame within {timeout:.0f} s")
             ready, _, _ = select.select([p.stderr, watcher.fd], [], [], 0.5)
             now = time.monotonic_ns()
             if watcher.maps() and mapped is None:
@@ -143,8 +143,10 @@ def one_run(command, cwd, env, watcher, settle=SETTLE, arrival=False):
         rss = vm_rss_kib(p.pid)
         if mapped is None:
             raise SystemExit(f"{command}: a first frame but no window mapped")
-        time.sleep(settle)
-        settled = vm_rss_kib(p.pid)
+        settled = None
+        if settle:
+            time.sleep(settle)
+            settled = vm_rss_kib(p.pid)
         return {"map": (mapped - t0) / 1e6, "frame": (frame - t0) / 1e6, "cpu": cpu, "rss": rss, "settled": settled}
     finally:
         p.send_signal(signal.SIGTERM)
@@ -161,17 +163,18 @@ FIGURES = [("map", "ms to the first window mapped"), ("frame", "ms to the first 
            ("settled", f"MiB resident {SETTLE:.1f} s later")]
 
 
-def report(results, floor):
-    """Medians per contender, each as a ratio to the floor's."""
+def report(results, floor, figures=None):
+    """Medians per contender, each as a ratio to the floor's (`figures`: the keys shown)."""
+    shown = [(key, what) for key, what in FIGURES if figures is None or key in figures]
     med = {}
     for name, runs in results.items():
         med[name] = {}
-        for key, _ in FIGURES:
+        for key, _ in shown:
             values = [r[key] for r in runs if r[key] is not None]
             if values:
                 scale = 1024.0 if key in ("rss", "settled") else 1.0
                 med[name][key] = statistics.median(values) / scale
-    for key, what in FIGURES:
+    for key, what in shown:
         if key not in med[floor]:
             continue
         print(f"{what}:")
@@ -186,19 +189,19 @@ def report(results, floor):
     return med
 
 
-def interleaved(contenders, runs, watcher, warm=3):
+def interleaved(contenders, runs, watcher, warm=3, settle=SETTLE, arrival=False):
     """Runs each contender `runs` times, alternating the order, after `warm` rounds
     that warm the page, font and Wine caches."""
     for _ in range(warm):
         for _, command, cwd, e in contenders:
-            one_run(command, cwd, e, watcher, settle=0)
+            one_run(command, cwd, e, watcher, settle=0, arrival=arrival, timeout=4 * TIMEOUT)
     results = {name: [] for name, _, _, _ in contenders}
     for i in range(runs):
         order = list(contenders)
         if i % 2:
             order.reverse()
         for name, command, cwd, e in order:
-            results[name].append(one_run(command, cwd, e, watcher))
+            results[name].append(one_run(command, cwd, e, watcher, settle=settle, arrival=arrival))
     return results
 
 

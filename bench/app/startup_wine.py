@@ -1,107 +1,81 @@
 #!/usr/bin/env python3
-"""Start-up of Vistello.exe under Wine against the native program, in the same
-run and the same virtual X server.
+"""Start-up of Vistello.exe under Wine against the floor, the smallest Win32
+window program (bench/app/minimal_win32.c: a popup window of a class of its
+own, shown, painted once, a message loop), in the same run, the same Wine
+prefix and the same virtual X server.
 
-    bench/app/startup_wine.py --native build/Vistello --exe build-win32/Vistello.exe
-                              --prefix build-win32/wineprefix-bench [--runs 11]
+    bench/app/startup_wine.py --build build-win32 [--prefix build-win32/wineprefix-bench] [--runs 11]
+                              [--native build/Vistello]
 
-Measures, for each program, the time from starting the process to the line
-"vistello: first frame" on its stderr (VISTELLO_TRACE set; the window is mapped
-by then). Both run with the default skins appended, each from a folder of its
-own. Prints medians and the ratio Wine / native."""
+For each program, in interleaved runs after warm-up runs (the prefix made and
+its caches warm; the Wine server kept up all along): the time from starting
+`wine PROGRAM` to the first top-level window mapped on the X server
+(MapNotify), and to the line "vistello: first frame" on its stderr
+(VISTELLO_TRACE set; its arrival, the programs' clocks being Windows' own).
+Both run with the default skins appended (Vistello.exe), each from a folder
+of its own. Prints medians, and each figure as a ratio to the floor's. With
+--native, the native program runs in the same rounds, for comparison."""
 
 import argparse
 import os
-import select
 import shutil
-import signal
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from startup import start_x  # noqa: E402
-
-TIMEOUT = 120.0  # a first start in a new Wine prefix builds it
-
-
-def one_run(command, cwd, env):
-    """Milliseconds to the first frame line."""
-    t0 = time.monotonic()
-    p = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE)
-    try:
-        buf = b""
-        deadline = t0 + TIMEOUT
-        while b"vistello: first frame " not in buf:
-            if time.monotonic() > deadline:
-                raise SystemExit(f"{command}: no first frame within {TIMEOUT:.0f} s")
-            ready, _, _ = select.select([p.stderr], [], [], 0.5)
-            if not ready:
-                continue
-            chunk = os.read(p.stderr.fileno(), 4096)
-            if not chunk:
-                raise SystemExit(f"{command} ended before its first frame: {buf.decode(errors='replace')}")
-            buf += chunk
-        return (time.monotonic() - t0) * 1000.0
-    finally:
-        p.send_signal(signal.SIGTERM)
-        try:
-            p.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-        p.stderr.close()
+from startup import MapWatcher, interleaved, report, start_x  # noqa: E402
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--native", required=True, help="the native program with the default skins (build/Vistello)")
-    ap.add_argument("--exe", required=True, help="Vistello.exe with the default skins")
-    ap.add_argument("--prefix", required=True, help="a Wine prefix for the bench")
+    ap.add_argument("--build", required=True, help="the Windows build folder (Vistello.exe, minimal_win32.exe)")
+    ap.add_argument("--prefix", help="a Wine prefix for the bench (default: BUILD/wineprefix-bench)")
     ap.add_argument("--runs", type=int, default=11)
+    ap.add_argument("--native", help="also the native program (build/Vistello), for comparison")
     args = ap.parse_args()
+    build = os.path.abspath(args.build)
+    prefix = os.path.abspath(args.prefix or os.path.join(build, "wineprefix-bench"))
+    for f in ("Vistello.exe", "minimal_win32.exe"):
+        if not os.path.isfile(os.path.join(build, f)):
+            raise SystemExit(f"missing {os.path.join(build, f)} (./scripts/build-windows.sh)")
 
     tmp = tempfile.mkdtemp(prefix="vistello-startup-wine-")
-    xvfb = None
+    xvfb = watcher = None
     env = {}
     try:
-        native_dir, exe_dir = os.path.join(tmp, "native"), os.path.join(tmp, "win32")
-        os.makedirs(native_dir)
-        os.makedirs(exe_dir)
-        native = os.path.join(native_dir, "Vistello")
-        exe = os.path.join(exe_dir, "Vistello.exe")
-        shutil.copyfile(args.native, native)
-        os.chmod(native, 0o755)
-        shutil.copyfile(args.exe, exe)
-
+        contenders = []
         xvfb, display = start_x(tmp, False)
         runtime = os.path.join(tmp, "runtime")
         os.makedirs(runtime, mode=0o700)
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND", "XDG_"))}
-        env.update(DISPLAY=display, HOME=tmp, XDG_RUNTIME_DIR=runtime, VISTELLO_TRACE="1",
-                   WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        programs = {"native": ([native], native_dir), "wine": (["wine", exe], exe_dir)}
-        # Warm the caches (and build the prefix) first.
-        for _ in range(2):
-            for command, cwd in programs.values():
-                one_run(command, cwd, env)
-        results = {name: [] for name in programs}
-        for i in range(args.runs):
-            order = list(programs.items())
-            if i % 2:
-                order.reverse()
-            for name, (command, cwd) in order:
-                results[name].append(one_run(command, cwd, env))
-        med = {}
-        for name, times in results.items():
-            med[name] = statistics.median(times)
-            print(f"{name:6s} first frame: median {med[name]:7.1f} ms  min {min(times):7.1f}  max {max(times):7.1f}"
-                  f"  ({args.runs} runs)")
-        print(f"ratio wine / native: {med['wine'] / med['native']:.2f}")
+        no_device = os.path.join(tmp, "no-device.conf")
+        open(no_device, "w").close()  # no sound device, as in the native benchmark
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND", "XDG_", "DBUS_"))}
+        env.update(DISPLAY=display, HOME=tmp, XDG_RUNTIME_DIR=runtime, VISTELLO_TRACE="1", WINEPREFIX=prefix,
+                   WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", ALSA_CONFIG_PATH=no_device)
+        for name, exe in (("minimal_win32.exe", "minimal_win32.exe"), ("Vistello.exe", "Vistello.exe")):
+            folder = os.path.join(tmp, name.split(".")[0])
+            os.makedirs(folder)
+            shutil.copyfile(os.path.join(build, exe), os.path.join(folder, exe))
+            contenders.append((name, ["wine", os.path.join(folder, exe)], folder, env))
+        if args.native:
+            folder = os.path.join(tmp, "native")
+            os.makedirs(folder)
+            native = os.path.join(folder, "Vistello")
+            shutil.copyfile(args.native, native)
+            os.chmod(native, 0o755)
+            contenders.append(("Vistello (native)", [native], folder, env))
+
+        # One Wine server for the whole run, up before the first start.
+        subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        subprocess.Popen(["wineserver", "-p"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait()
+        watcher = MapWatcher(display)
+        results = interleaved(contenders, args.runs, watcher, warm=2, settle=0.0, arrival=True)
+        print(f"{args.runs} interleaved runs under Wine, one prefix ({prefix}); ratios to minimal_win32.exe")
+        report(results, "minimal_win32.exe", figures=("map", "frame"))
     finally:
+        if watcher:
+            watcher.close()
         if env:
             subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=30)
