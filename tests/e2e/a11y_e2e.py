@@ -10,13 +10,12 @@ client (atspi_client.py) in the role of the screen reader.
 import argparse
 import json
 import os
-import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import Failure, Session, SHORT, wait_for  # noqa: E402
+from xsession import Failure, Session, SHORT, run_scenario, wait_for  # noqa: E402
 from run_e2e import default_skins, expect, quit_with_ctrl_q, skin_buttons, start_shipped  # noqa: E402
 
 CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_client.py")
@@ -189,27 +188,8 @@ def main():
     args = parser.parse_args()
     CLIENT_PYTHON[0] = args.client_python
 
-    def interrupted(signum, _frame):
-        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM else "scenario deadline passed")
-
-    signal.signal(signal.SIGTERM, interrupted)
-    signal.signal(signal.SIGINT, interrupted)
-    signal.signal(signal.SIGALRM, interrupted)
-    signal.alarm(170)
-    session = None
-    try:
-        session = Session(args.work, wm=True)
-        SCENARIOS[args.scenario](session, args)
-        session.ok = True
-        print(f"{args.scenario}: ok")
-        return 0
-    except Failure as e:
-        print(f"{args.scenario}: FAILED: {e}")
-        return 1
-    finally:
-        signal.alarm(0)
-        if session is not None:
-            session.close()
+    return run_scenario(args.scenario, args.scenario, 170, lambda: Session(args.work, wm=True),
+                        lambda session: SCENARIOS[args.scenario](session, args))
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ import struct
 import sys
 import time
 
-from xsession import LONG, SHORT, Failure, Session, wait_for
+from xsession import LONG, SHORT, Failure, Session, run_scenario, wait_for
 
 # ---- the fixture (tests/app/FixtureArchive.h), colours as the screen gives them (red, green, blue) ----
 SKINS = [
@@ -1173,29 +1173,9 @@ def main():
     parser.add_argument("--wm", action="store_true", help="under a window manager (openbox)")
     args = parser.parse_args()
 
-    # Whatever happens, the X server and the programs go: on a signal from the
-    # test driver and at the scenario's own deadline, the session is closed.
-    def interrupted(signum, _frame):
-        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM else "scenario deadline passed")
-
-    signal.signal(signal.SIGTERM, interrupted)
-    signal.signal(signal.SIGINT, interrupted)
-    signal.signal(signal.SIGALRM, interrupted)
-    signal.alarm(150)
-    session = None
-    try:
-        session = Session(args.work, composite=args.scenario == "layered_pixels", wm=args.wm)
-        SCENARIOS[args.scenario](session, args)
-        session.ok = True
-        print(f"{args.scenario}{' (openbox)' if args.wm else ''}: ok")
-        return 0
-    except Failure as e:
-        print(f"{args.scenario}: FAILED: {e}")
-        return 1
-    finally:
-        signal.alarm(0)
-        if session is not None:
-            session.close()
+    return run_scenario(args.scenario, f"{args.scenario}{' (openbox)' if args.wm else ''}", 150,
+                        lambda: Session(args.work, composite=args.scenario == "layered_pixels", wm=args.wm),
+                        lambda session: SCENARIOS[args.scenario](session, args))
 
 
 if __name__ == "__main__":

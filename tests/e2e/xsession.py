@@ -19,6 +19,36 @@ class Failure(Exception):
     pass
 
 
+def run_scenario(name, label, deadline, make_session, body, before_close=None):
+    """Runs body(session) in the session make_session() makes and prints the outcome; returns the exit
+    status. Whatever happens (a failure, a signal from the test driver, the scenario's own deadline of
+    `deadline` seconds), before_close runs and the session, with its X server and programs, is closed."""
+    def interrupted(signum, _frame):
+        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM else "scenario deadline passed")
+
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGALRM):
+        signal.signal(signum, interrupted)
+    signal.alarm(deadline)
+    session = None
+    try:
+        session = make_session()
+        body(session)
+        session.ok = True
+        print(f"{label}: ok")
+        return 0
+    except Failure as e:
+        print(f"{name}: FAILED: {e}")
+        return 1
+    finally:
+        signal.alarm(0)
+        try:
+            if before_close is not None:
+                before_close()
+        finally:
+            if session is not None:
+                session.close()
+
+
 def wait_for(what, predicate, timeout=SHORT, interval=0.05):
     """Polls `predicate` until it returns something true; raises Failure after `timeout`."""
     deadline = time.monotonic() + timeout

@@ -12,14 +12,13 @@ test driver locks it), and each ends the prefix's Wine processes when it ends.""
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from xsession import Failure, Session  # noqa: E402
+from xsession import Failure, Session, run_scenario  # noqa: E402
 import time  # noqa: E402
 import run_e2e  # noqa: E402
 from run_e2e import (ALREADY_RUNNING, ALSA_NULL, LONG, NO_ARCHIVE, SKINS, centre, check_every_key, copied, default_skins,  # noqa: E402
@@ -413,35 +412,17 @@ def main():
     parser.add_argument("--zip", help="Vistello-VERSION-win32.zip")
     args = parser.parse_args()
 
-    def interrupted(signum, _frame):
-        raise Failure(f"stopped by signal {signum}" if signum != signal.SIGALRM else "scenario deadline passed")
-
-    signal.signal(signal.SIGTERM, interrupted)
-    signal.signal(signal.SIGINT, interrupted)
-    signal.signal(signal.SIGALRM, interrupted)
-    signal.alarm(280)
     wine = dict(os.environ, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
                 WINEDLLOVERRIDES="mscoree,mshtml=")
     # Wine's desktop process keeps the display of the run that started it: none may be left over.
     end_wine(wine)
-    session = None
-    try:
+
+    def make_session():
         os.environ.update(WINEPREFIX=wine["WINEPREFIX"], WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        session = WineSession(args.work, wine_locales(args.work), composite=args.scenario == "layered_pixels", wm=True)
-        SCENARIOS[args.scenario](session, args)
-        session.ok = True
-        print(f"{args.scenario} (wine, openbox): ok")
-        return 0
-    except Failure as e:
-        print(f"{args.scenario}: FAILED: {e}")
-        return 1
-    finally:
-        signal.alarm(0)
-        if session is not None:
-            try:
-                end_wine(wine)
-            finally:
-                session.close()
+        return WineSession(args.work, wine_locales(args.work), composite=args.scenario == "layered_pixels", wm=True)
+
+    return run_scenario(args.scenario, f"{args.scenario} (wine, openbox)", 280, make_session,
+                        lambda session: SCENARIOS[args.scenario](session, args), before_close=lambda: end_wine(wine))
 
 
 if __name__ == "__main__":
