@@ -1,6 +1,8 @@
 #include "render/ShapeRegion.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -96,6 +98,30 @@ std::optional<std::vector<Rect>> BuildShapeRects(const DirectBmp& bmp) {
   }
 }
 
+namespace {
+
+// Kept means alpha >= 240 = 0xF0: the alpha byte's top four bits all set.
+static_assert(kShapeKeepAlpha == 0xF0);
+
+// The first pixel from x on (in a row of 32-bit pixels) that is not `kept`,
+// or width. Two pixels at a time through the long runs inside a face.
+int RunEnd(const uint8_t* px, int x, int width, bool kept) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kTop = 0xF0000000F0000000ull;  // both alpha bytes' top bits
+    for (; x + 2 <= width; x += 2) {
+      uint64_t v;
+      std::memcpy(&v, px + 4 * x, 8);
+      const uint64_t missing = (v & kTop) ^ kTop;  // per pixel: zero when kept
+      const bool both = kept ? missing == 0 : (missing & 0xFFFFFFFFu) != 0 && (missing >> 32) != 0;
+      if (!both) break;
+    }
+  }
+  while (x < width && (px[4 * x + 3] >= kShapeKeepAlpha) == kept) ++x;
+  return x;
+}
+
+}  // namespace
+
 std::optional<std::vector<Rect>> BuildShapeBands(const DirectBmp& bmp) {
   if (bmp.Depth() != 32 || bmp.Width() <= 0 || bmp.Height() <= 0) return std::nullopt;
   const int width = bmp.Width();
@@ -110,9 +136,9 @@ std::optional<std::vector<Rect>> BuildShapeBands(const DirectBmp& bmp) {
       if (const uint8_t* px = bmp.Row(y)) {
         int x = 0;
         while (x < width) {
-          while (x < width && px[4 * x + 3] < kShapeKeepAlpha) ++x;
+          x = RunEnd(px, x, width, false);
           const int start = x;
-          while (x < width && px[4 * x + 3] >= kShapeKeepAlpha) ++x;
+          x = RunEnd(px, x, width, true);
           if (start < x) runs.emplace_back(start, x);
         }
       }

@@ -383,10 +383,7 @@ void TCalcForm::ApplySkinLayout() {
     composed_.Allocate(width, height, DirectBmp::kFormat32);
   }
   port_.SetClientSize(std::max(windowWidth_, 1), std::max(windowHeight_, 1));
-  const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
-  FillAlpha(Face(), SkinClientRect(), 0);
-  CopyRect(Face(), baseRect, base, baseRect);
-  ShowZoomed(ClientRect());
+  // The face is drawn once the window shows (ApplyWindowMode).
   if (port_.IsVisible()) ApplyWindowMode(true);
 }
 
@@ -397,18 +394,21 @@ void TCalcForm::ShowZoomed(const Rect& rect) {
 }
 
 void TCalcForm::ApplyWindowMode(bool /*restyle*/) {
+  DirectBmp& base = skins_.Pictures().Base();
   if (options_.layered) {
     // Fully transparent pixels carry no colour.
-    DirectBmp& base = skins_.Pictures().Base();
-    const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
     ClearTransparentAll(base);
-    FillAlpha(Face(), SkinClientRect(), 0);
-    CopyRect(Face(), baseRect, base, baseRect);
+  } else if (settings_.zoom == kNoZoom) {
+    // The shape of the face: the base picture's, which covers the whole face.
+    if (auto shape = BuildShapeBands(base)) port_.SetShape(*shape);
   } else {
-    // The shape of the face as shown: zoomed.
+    // The shape of the face as shown: the base picture zoomed.
+    const Rect baseRect = ToRect(skins_.Loader().Geometry().base);
+    CopyRect(composed_, baseRect, base, baseRect);
     ShowZoomed(ClientRect());
     if (auto shape = BuildShapeBands(surface_.View())) port_.SetShape(*shape);
   }
+  // Every pixel of the face, from the base up.
   Compose(SkinClientRect());
   RememberPosition();
   RestorePosition();
