@@ -221,10 +221,13 @@ BENCHMARK(BM_PressThroughCore);
 void BM_WindowShape(benchmark::State& st) {
   Window* w = Largest();
   app::ComposeRect(w->Scene(), w->surface.View(), w->whole);
+  std::size_t rects = 0;
   for (auto _ : st) {
     auto shape = BuildShapeBands(w->surface.View());
+    rects = shape ? shape->size() : 0;
     benchmark::DoNotOptimize(shape);
   }
+  st.counters["rects"] = static_cast<double>(rects);
   st.SetLabel(w->label);
 }
 BENCHMARK(BM_WindowShape);
@@ -232,10 +235,13 @@ BENCHMARK(BM_WindowShape);
 void BM_WindowShapeByMaskWalk(benchmark::State& st) {
   Window* w = Largest();
   app::ComposeRect(w->Scene(), w->surface.View(), w->whole);
+  std::size_t rects = 0;
   for (auto _ : st) {
     auto shape = BuildShapeRects(w->surface.View());
+    rects = shape ? shape->size() : 0;
     benchmark::DoNotOptimize(shape);
   }
+  st.counters["rects"] = static_cast<double>(rects);
   st.SetLabel(w->label);
 }
 BENCHMARK(BM_WindowShapeByMaskWalk);
