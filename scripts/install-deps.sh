@@ -9,7 +9,8 @@
 # The Windows cross build's packages (g++-mingw-w64-i686-posix, wine,
 # wine32:i386 after adding the i386 architecture) are installed by
 # scripts/build-windows.sh. locales: the sources from which the tests under
-# Wine compile the Japanese and English locales they run in.
+# Wine compile the Japanese and English locales they run in. linux-perf and
+# valgrind: where start-up time goes (docs/DEVELOPING.md).
 set -euo pipefail
 
 run_packages=(
@@ -25,6 +26,7 @@ test_packages=(
   xvfb xauth xdotool xclip x11-utils xcompmgr imagemagick openbox
   desktop-file-utils appstream dpkg-dev file lintian locales
   at-spi2-core python3-pyatspi dbus
+  linux-perf valgrind
 )
 
 case "${1:-test}" in

@@ -1,6 +1,5 @@
 // The JPEG decoder over the Windows Imaging Component.
 #include <windows.h>
-#include <shlwapi.h>
 #include <wincodec.h>
 
 #include <cstring>
@@ -59,8 +58,14 @@ bool DecodeJpeg(TStream& stream, std::int64_t size, int width, int height, int f
   // The 32-bit form gets alpha 255: a JPEG is opaque.
   const WICPixelFormatGUID& wanted =
       format == DirectBmp::kFormat32 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
-  Com<IWICBitmapSource> converted;
-  if (FAILED(WICConvertBitmapSource(wanted, frame.Get(), converted.Out()))) return false;
+  // Through the factory, so that the program does not load the imaging
+  // component's library at start-up, only when a JPEG is decoded.
+  Com<IWICFormatConverter> converted;
+  if (FAILED(factory->CreateFormatConverter(converted.Out())) ||
+      FAILED(converted->Initialize(frame.Get(), wanted, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom))) {
+    return false;
+  }
   if (!target.Allocate(width, height, format)) return false;
   const auto stride = static_cast<UINT>(target.Stride());
   const UINT rowBytes = static_cast<UINT>(width) * (format == DirectBmp::kFormat32 ? 4 : 3);

@@ -6,7 +6,65 @@ using sound::WaveHeader;
 using sound::WaveMessage;
 using sound::WaveNotice;
 
-int WinWaveOut::DeviceCount() { return static_cast<int>(waveOutGetNumDevs()); }
+namespace {
+
+// winmm is loaded when sound is first wanted, not with the program: the
+// first frame needs none of it. Without the library (or one of its calls)
+// there is no device and PlaySound plays nothing.
+struct WinmmApi {
+  decltype(&::waveOutGetNumDevs) waveOutGetNumDevs = nullptr;
+  decltype(&::waveOutOpen) waveOutOpen = nullptr;
+  decltype(&::waveOutGetDevCapsW) waveOutGetDevCapsW = nullptr;
+  decltype(&::waveOutUnprepareHeader) waveOutUnprepareHeader = nullptr;
+  decltype(&::waveOutPrepareHeader) waveOutPrepareHeader = nullptr;
+  decltype(&::waveOutWrite) waveOutWrite = nullptr;
+  decltype(&::waveOutPause) waveOutPause = nullptr;
+  decltype(&::waveOutRestart) waveOutRestart = nullptr;
+  decltype(&::waveOutReset) waveOutReset = nullptr;
+  decltype(&::waveOutGetPosition) waveOutGetPosition = nullptr;
+  decltype(&::waveOutGetVolume) waveOutGetVolume = nullptr;
+  decltype(&::waveOutSetVolume) waveOutSetVolume = nullptr;
+  decltype(&::waveOutClose) waveOutClose = nullptr;
+  decltype(&::PlaySoundW) PlaySoundW = nullptr;
+  bool complete = false;
+};
+
+template <typename F>
+void Bind(HMODULE library, const char* name, F& out) {
+  out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+const WinmmApi& Winmm() {
+  static const WinmmApi api = [] {
+    WinmmApi api;
+    const HMODULE library = LoadLibraryW(L"winmm.dll");
+    if (!library) return api;
+    Bind(library, "waveOutGetNumDevs", api.waveOutGetNumDevs);
+    Bind(library, "waveOutOpen", api.waveOutOpen);
+    Bind(library, "waveOutGetDevCapsW", api.waveOutGetDevCapsW);
+    Bind(library, "waveOutUnprepareHeader", api.waveOutUnprepareHeader);
+    Bind(library, "waveOutPrepareHeader", api.waveOutPrepareHeader);
+    Bind(library, "waveOutWrite", api.waveOutWrite);
+    Bind(library, "waveOutPause", api.waveOutPause);
+    Bind(library, "waveOutRestart", api.waveOutRestart);
+    Bind(library, "waveOutReset", api.waveOutReset);
+    Bind(library, "waveOutGetPosition", api.waveOutGetPosition);
+    Bind(library, "waveOutGetVolume", api.waveOutGetVolume);
+    Bind(library, "waveOutSetVolume", api.waveOutSetVolume);
+    Bind(library, "waveOutClose", api.waveOutClose);
+    Bind(library, "PlaySoundW", api.PlaySoundW);
+    api.complete = api.waveOutGetNumDevs && api.waveOutOpen && api.waveOutGetDevCapsW &&
+                   api.waveOutUnprepareHeader && api.waveOutPrepareHeader && api.waveOutWrite && api.waveOutPause &&
+                   api.waveOutRestart && api.waveOutReset && api.waveOutGetPosition && api.waveOutGetVolume &&
+                   api.waveOutSetVolume && api.waveOutClose && api.PlaySoundW;
+    return api;
+  }();
+  return api;
+}
+
+}  // namespace
+
+int WinWaveOut::DeviceCount() { return Winmm().complete ? static_cast<int>(Winmm().waveOutGetNumDevs()) : 0; }
 
 bool WinWaveOut::Open(const sound::WaveFormat& format, sound::NoticeQueue& notices) {
   if (IsOpen()) return false;
@@ -24,7 +82,7 @@ bool WinWaveOut::Open(const sound::WaveFormat& format, sound::NoticeQueue& notic
     notices_ = nullptr;
   }
   HWAVEOUT device = nullptr;
-  if (waveOutOpen(&device, WAVE_MAPPER, &wfx, reinterpret_cast<DWORD_PTR>(&Callback),
+  if (Winmm().waveOutOpen(&device, WAVE_MAPPER, &wfx, reinterpret_cast<DWORD_PTR>(&Callback),
                   reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
     return false;
   std::lock_guard lock(mutex_);
@@ -42,7 +100,9 @@ bool WinWaveOut::IsOpen() const {
 bool WinWaveOut::GetCaps(sound::WaveCaps& caps) {
   if (!IsOpen()) return false;
   WAVEOUTCAPSW info{};
-  if (waveOutGetDevCapsW(reinterpret_cast<UINT_PTR>(device_), &info, sizeof info) != MMSYSERR_NOERROR) return false;
+  if (Winmm().waveOutGetDevCapsW(reinterpret_cast<UINT_PTR>(device_), &info, sizeof info) != MMSYSERR_NOERROR) {
+    return false;
+  }
   caps.support = info.dwSupport;
   return true;
 }
@@ -75,7 +135,9 @@ bool WinWaveOut::Unprepare(WaveHeader& block) {
     slot = SlotOf(block);
   }
   if (slot) {
-    if (slot->systemPrepared && device_) waveOutUnprepareHeader(device_, &slot->header, sizeof slot->header);
+    if (slot->systemPrepared && device_) {
+      Winmm().waveOutUnprepareHeader(device_, &slot->header, sizeof slot->header);
+    }
     std::lock_guard lock(mutex_);
     slot->block = nullptr;
     slot->systemPrepared = false;
@@ -95,17 +157,17 @@ bool WinWaveOut::Write(WaveHeader& block) {
   }
   WAVEHDR& h = slot->header;
   if (!slot->systemPrepared || h.lpData != reinterpret_cast<LPSTR>(block.data) || h.dwBufferLength != block.bufferLength) {
-    if (slot->systemPrepared) waveOutUnprepareHeader(device_, &h, sizeof h);
+    if (slot->systemPrepared) Winmm().waveOutUnprepareHeader(device_, &h, sizeof h);
     h = WAVEHDR{};
     h.lpData = reinterpret_cast<LPSTR>(block.data);
     h.dwBufferLength = block.bufferLength;
     h.dwUser = reinterpret_cast<DWORD_PTR>(&block);
-    slot->systemPrepared = waveOutPrepareHeader(device_, &h, sizeof h) == MMSYSERR_NOERROR;
+    slot->systemPrepared = Winmm().waveOutPrepareHeader(device_, &h, sizeof h) == MMSYSERR_NOERROR;
     if (!slot->systemPrepared) return false;
   }
   block.flags.fetch_and(~WaveHeader::kDone);
   block.flags.fetch_or(WaveHeader::kInQueue);
-  if (waveOutWrite(device_, &h, sizeof h) != MMSYSERR_NOERROR) {
+  if (Winmm().waveOutWrite(device_, &h, sizeof h) != MMSYSERR_NOERROR) {
     block.flags.fetch_and(~WaveHeader::kInQueue);
     return false;
   }
@@ -113,11 +175,11 @@ bool WinWaveOut::Write(WaveHeader& block) {
 }
 
 void WinWaveOut::Pause() {
-  if (IsOpen()) waveOutPause(device_);
+  if (IsOpen()) Winmm().waveOutPause(device_);
 }
 
 void WinWaveOut::Restart() {
-  if (IsOpen()) waveOutRestart(device_);
+  if (IsOpen()) Winmm().waveOutRestart(device_);
 }
 
 void WinWaveOut::ReturnQueued() {
@@ -132,7 +194,7 @@ void WinWaveOut::ReturnQueued() {
 
 void WinWaveOut::Reset() {
   if (!IsOpen()) return;
-  waveOutReset(device_);
+  Winmm().waveOutReset(device_);
   std::lock_guard lock(mutex_);
   ReturnQueued();
 }
@@ -141,32 +203,34 @@ std::uint64_t WinWaveOut::PositionBytes() {
   if (!IsOpen()) return 0;
   MMTIME time{};
   time.wType = TIME_BYTES;
-  if (waveOutGetPosition(device_, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES) return 0;
+  if (Winmm().waveOutGetPosition(device_, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES) {
+    return 0;
+  }
   return time.u.cb;
 }
 
 bool WinWaveOut::GetVolume(std::uint32_t& volume) {
   if (!IsOpen()) return false;
   DWORD v = 0;
-  if (waveOutGetVolume(device_, &v) != MMSYSERR_NOERROR) return false;
+  if (Winmm().waveOutGetVolume(device_, &v) != MMSYSERR_NOERROR) return false;
   volume = v;
   return true;
 }
 
 bool WinWaveOut::SetVolume(std::uint32_t volume) {
-  return IsOpen() && waveOutSetVolume(device_, volume) == MMSYSERR_NOERROR;
+  return IsOpen() && Winmm().waveOutSetVolume(device_, volume) == MMSYSERR_NOERROR;
 }
 
 void WinWaveOut::ReleaseSystemHeaders() {
   for (Slot& s : slots_) {
-    if (s.systemPrepared) waveOutUnprepareHeader(device_, &s.header, sizeof s.header);
+    if (s.systemPrepared) Winmm().waveOutUnprepareHeader(device_, &s.header, sizeof s.header);
     s.systemPrepared = false;
   }
 }
 
 void WinWaveOut::Close() {
   if (!IsOpen()) return;
-  waveOutReset(device_);
+  Winmm().waveOutReset(device_);
   {
     std::lock_guard lock(mutex_);
     ReturnQueued();
@@ -174,7 +238,7 @@ void WinWaveOut::Close() {
     notices_ = nullptr;
   }
   ReleaseSystemHeaders();
-  waveOutClose(device_);
+  Winmm().waveOutClose(device_);
   device_ = nullptr;
 }
 
@@ -201,10 +265,12 @@ void CALLBACK WinWaveOut::Callback(HWAVEOUT, UINT message, DWORD_PTR instance, D
 // ---- simple sound player ----
 
 bool WinSimpleSound::PlayImage(const std::uint8_t* image, std::size_t size) {
-  if (!image || size == 0) return false;
-  return PlaySoundW(reinterpret_cast<LPCWSTR>(image), nullptr, SND_MEMORY | SND_SYNC | SND_NODEFAULT) != FALSE;
+  if (!image || size == 0 || !Winmm().complete) return false;
+  return Winmm().PlaySoundW(reinterpret_cast<LPCWSTR>(image), nullptr, SND_MEMORY | SND_SYNC | SND_NODEFAULT) != FALSE;
 }
 
-void WinSimpleSound::Purge() { PlaySoundW(nullptr, nullptr, 0); }
+void WinSimpleSound::Purge() {
+  if (Winmm().complete) Winmm().PlaySoundW(nullptr, nullptr, 0);
+}
 
 }  // namespace vistello::sound
