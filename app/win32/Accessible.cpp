@@ -28,10 +28,24 @@ using NotifyWinEventFn = void(WINAPI*)(DWORD, HWND, LONG, LONG);
 
 constexpr LONG kDisplayChild = 1;  // then the present buttons in code order
 
+// Strings for the screen reader come from the automation library's
+// allocator, which is loaded with the first one (no start-up needs it).
+BSTR AllocString(const wchar_t* text, UINT length) {
+  using SysAllocStringLenFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
+  static HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
+  static const auto alloc = oleaut ? reinterpret_cast<SysAllocStringLenFn>(
+                                         reinterpret_cast<void*>(GetProcAddress(oleaut, "SysAllocStringLen")))
+                                   : nullptr;
+  return alloc ? alloc(text, length) : nullptr;
+}
+
 BSTR Bstr(const std::string& utf8) {
   const std::wstring w = Widen(utf8);
-  return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+  return AllocString(w.data(), static_cast<UINT>(w.size()));
 }
+
+// VariantInit's whole work, without its library.
+void EmptyVariant(VARIANT* v) { v->vt = VT_EMPTY; }
 
 }  // namespace
 
@@ -99,7 +113,7 @@ class ClientAccessible final : public IAccessible {
     if (!core_) return CO_E_OBJNOTCONNECTED;
     if (!CodeOf(child, &code)) return E_INVALIDARG;
     if (IsSelf(child)) {
-      *name = SysAllocString(L"Vistello");
+      *name = AllocString(L"Vistello", 8);
     } else {
       *name = Bstr(code < 0 ? std::string(Text(core_->InterfaceLanguage(), TextId::DisplayName)) : core_->ButtonName(code));
     }
@@ -118,7 +132,7 @@ class ClientAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override { return NoText(child, text); }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (!role) return E_POINTER;
-    VariantInit(role);
+    EmptyVariant(role);
     int code = 0;
     if (!core_) return CO_E_OBJNOTCONNECTED;
     if (!CodeOf(child, &code)) return E_INVALIDARG;
@@ -128,7 +142,7 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     if (!state) return E_POINTER;
-    VariantInit(state);
+    EmptyVariant(state);
     int code = 0;
     if (!core_) return CO_E_OBJNOTCONNECTED;
     if (!CodeOf(child, &code)) return E_INVALIDARG;
@@ -166,7 +180,7 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
     if (!focus) return E_POINTER;
-    VariantInit(focus);
+    EmptyVariant(focus);
     if (!core_) return CO_E_OBJNOTCONNECTED;
     if (GetFocus() != hwnd_) return S_FALSE;
     focus->vt = VT_I4;
@@ -174,7 +188,7 @@ class ClientAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
-    if (selection) VariantInit(selection);
+    if (selection) EmptyVariant(selection);
     return core_ ? S_FALSE : CO_E_OBJNOTCONNECTED;
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
@@ -211,7 +225,7 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
     if (!end) return E_POINTER;
-    VariantInit(end);
+    EmptyVariant(end);
     if (!core_) return CO_E_OBJNOTCONNECTED;
     if (!CodeOf(start, nullptr)) return E_INVALIDARG;
     const long count = static_cast<long>(Children().size());
@@ -231,7 +245,7 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
     if (!child) return E_POINTER;
-    VariantInit(child);
+    EmptyVariant(child);
     if (!core_) return CO_E_OBJNOTCONNECTED;
     POINT p{x, y};
     ScreenToClient(hwnd_, &p);
