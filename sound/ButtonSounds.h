@@ -7,7 +7,7 @@
 //
 //   sound::AlsaWaveOut device;               // or sound::NoWaveOut
 //   sound::AlsaSimpleSound simple;            // or sound::NoSimpleSound
-//   sound::QtGuiHandoff handoff;              // created on the GUI thread
+//   app::QtGuiHandoff handoff;              // created on the GUI thread
 //   sound::DebugLogFile logFile;              // "DebugMes.Err" beside the program
 //   MyUi ui;                                  // beeps and the error dialog
 //   sound::WavePlayer player(device, simple, handoff);   // with the window

@@ -11,7 +11,7 @@
 #include "sound/DebugLogFile.h"
 #include "sound/WavePlayer.h"
 #include "sound/alsa/AlsaWaveOut.h"
-#include "sound/qt/QtGuiHandoff.h"
+#include "app/qt/QtGuiHandoff.h"
 
 class QWidget;
 
@@ -43,7 +43,7 @@ class DesktopSound {
  private:
   sound::AlsaWaveOut device_;
   sound::AlsaSimpleSound simple_;
-  sound::QtGuiHandoff handoff_;
+  QtGuiHandoff handoff_;
   sound::DebugLogFile logFile_;
   DesktopSoundUi ui_;
   sound::WavePlayer player_;

@@ -17,7 +17,7 @@ import tempfile
 PORTABLE = ["engine", "resutil", "render", "skin", "sound", "app/core"]
 # Adapters that implement a portable library's seam over a system facility;
 # they live beside the seam and may include the system's headers.
-ADAPTERS = ["sound/alsa", "sound/win32", "sound/qt", "skin/win32", "resutil/writer/win32"]
+ADAPTERS = ["sound/alsa", "sound/win32", "skin/win32", "resutil/writer/win32"]
 # Folders that make up the layered libraries, the front ends and the tools.
 SCANNED = ["platform", "engine", "resutil", "render", "skin", "sound", "app", "tools"]
 

@@ -1,4 +1,4 @@
-#include "sound/qt/QtGuiHandoff.h"
+#include "app/qt/QtGuiHandoff.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QThread>
 
-namespace vistello::sound {
+namespace vistello::app {
 
 QtGuiHandoff::QtGuiHandoff() : receiver_(std::make_unique<QObject>()) {}
 
@@ -24,4 +24,4 @@ void QtGuiHandoff::RunOnGuiThread(Task task, void* context) {
 
 void QtGuiHandoff::RunPending() { QCoreApplication::sendPostedEvents(receiver_.get(), QEvent::MetaCall); }
 
-}  // namespace vistello::sound
+}  // namespace vistello::app

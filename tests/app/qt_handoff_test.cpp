@@ -9,8 +9,8 @@
 #include <atomic>
 #include <thread>
 
-#include "WaveFixture.h"
-#include "sound/qt/QtGuiHandoff.h"
+#include "tests/sound/WaveFixture.h"
+#include "app/qt/QtGuiHandoff.h"
 #include "sound/NoDevice.h"
 #include "sound/WavePlayer.h"
 #include "sound/testing/TestWaveOut.h"
@@ -37,7 +37,7 @@ bool LoopUntil(Done done) {
 }
 
 TEST(QtGuiHandoff, AWorkersTaskRunsOnTheGuiThreadAndTheWorkerWaitsForIt) {
-  sound::QtGuiHandoff handoff;
+  app::QtGuiHandoff handoff;
   Probe probe;
   std::atomic<bool> returned{false};
   std::thread worker([&] {
@@ -52,14 +52,14 @@ TEST(QtGuiHandoff, AWorkersTaskRunsOnTheGuiThreadAndTheWorkerWaitsForIt) {
 }
 
 TEST(QtGuiHandoff, OnTheGuiThreadTheTaskRunsAtOnce) {
-  sound::QtGuiHandoff handoff;
+  app::QtGuiHandoff handoff;
   Probe probe;
   handoff.RunOnGuiThread(&Probe::Run, &probe);
   EXPECT_EQ(probe.runs.load(), 1);
 }
 
 TEST(QtGuiHandoff, RunPendingServesAWaitingWorkerWithoutTheEventLoop) {
-  sound::QtGuiHandoff handoff;
+  app::QtGuiHandoff handoff;
   Probe probe;
   std::atomic<bool> returned{false};
   std::thread worker([&] {
@@ -78,7 +78,7 @@ TEST(QtGuiHandoff, RunPendingServesAWaitingWorkerWithoutTheEventLoop) {
 TEST(QtGuiHandoff, ThePlayerRefillsThroughTheEventLoopAndShutsDownWhileAFeederWaits) {
   TestWaveOut device;
   NoSimpleSound simple;
-  sound::QtGuiHandoff handoff;
+  app::QtGuiHandoff handoff;
   auto player = std::make_unique<WavePlayer>(device, simple, handoff);
   const Bytes image = SimpleWave(Pcm(1000, 1, 8), 9000);
   ASSERT_TRUE(player->PlayWave(image.data(), image.size()));

@@ -8,7 +8,7 @@
 
 class QObject;
 
-namespace vistello::sound {
+namespace vistello::app {
 
 class QtGuiHandoff final : public sound::GuiHandoff {
  public:
@@ -26,4 +26,4 @@ class QtGuiHandoff final : public sound::GuiHandoff {
   std::unique_ptr<QObject> receiver_;
 };
 
-}  // namespace vistello::sound
+}  // namespace vistello::app
