@@ -558,17 +558,22 @@ def press_rules(s, args):
     quit_with_ctrl_q(s, program, window)
 
 
+def drag_by_60_40(s, start):
+    """A press at `start`, the pointer led (60, 40) further in five steps, the release."""
+    s.move_pointer(*start)
+    s.button_down()
+    for step in range(1, 6):
+        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
+    s.button_up()
+
+
 def drag(s, args):
     """A press on the face away from the buttons drags the window; Ctrl+Q keeps the new place."""
     program = s.start(s.install(args.program, args.fixture, "appended"))
     window = program.main_window()
     g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
     start = (g.x + 5, g.y + 30)  # the face left of the display, on no button
-    s.move_pointer(*start)
-    s.button_down()
-    for step in range(1, 6):
-        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
-    s.button_up()
+    drag_by_60_40(s, start)
     moved = s.wait_geometry(window, (g.x + 60, g.y + 40, None, None))
     copied(s, "0")  # no button was pressed on the way
     quit_with_ctrl_q(s, program, window)
@@ -592,11 +597,7 @@ def tap(s, args):
         time.sleep(0.3)
         now = s.geometry(window)
         expect((now.x, now.y) == (g.x, g.y), f"the window followed the pointer after a tap: {now}")
-    s.move_pointer(*start)
-    s.button_down()
-    for step in range(1, 6):
-        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
-    s.button_up()
+    drag_by_60_40(s, start)
     s.wait_geometry(window, (g.x + 60, g.y + 40, None, None))
     quit_with_ctrl_q(s, program, window)
 
@@ -1091,11 +1092,7 @@ def high_density(s, args):
     window = program.main_window()
     g = s.wait_geometry(window, (60, 40, *size))
     start = (g.x + 10, g.y + 60)  # the face left of the display, on no button
-    s.move_pointer(*start)
-    s.button_down()
-    for step in range(1, 6):
-        s.move_pointer(start[0] + 12 * step, start[1] + 8 * step)
-    s.button_up()
+    drag_by_60_40(s, start)
     moved = s.wait_geometry(window, (g.x + 60, g.y + 40, *size))
     pointer = s.run(["xdotool", "getmouselocation"])
     expect(f"x:{start[0] + 60} y:{start[1] + 40} " in pointer, f"the pointer ended at {pointer}")
