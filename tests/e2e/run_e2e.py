@@ -435,7 +435,15 @@ def start_shipped(s, args):
 def copied(s, want):
     """Ctrl+C, sent to whatever has the keyboard, then the clipboard holds `want`."""
     s.key("ctrl+c")
-    wait_for(f"the clipboard to hold {want!r}", lambda: s.clipboard() == want)
+    held = []
+
+    def holds():
+        held[:] = [s.clipboard()]
+        return held[0] == want
+    try:
+        wait_for(f"the clipboard to hold {want!r}", holds)
+    except Failure as e:
+        raise Failure(f"{e}; it holds {held[0]!r}") from None
 
 
 def clicks(s, args):
@@ -652,7 +660,10 @@ def menu_and_hover(s, args):
 def type_at_start(s, args):
     """Keys typed right after start reach the calculator with no focus given by anyone."""
     program = s.start(s.install(args.program, args.fixture, "appended"))
-    program.main_window()
+    window = program.main_window()
+    # The focus may come a moment after the first frame (Wine hands it over asynchronously); keys typed
+    # before it arrives go to the root window, as they would for a person.
+    wait_for("the keyboard focus on the new window", lambda: s.focused() == window)
     s.type("1+1=")
     copied(s, "2")
     s.key("ctrl+q")

@@ -260,6 +260,11 @@ class Session:
     def focus(self, window):
         self.run(["xdotool", "windowfocus", "--sync", str(window)], check=False)
 
+    def focused(self):
+        """The window that holds the keyboard focus (the client window, not a frame or child)."""
+        out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
     def key(self, *keys, window=None):
         if window is not None:
             self.focus(window)
