@@ -933,7 +933,7 @@ def no_journal(s, args):
         g = s.wait_geometry(window, (100, 50, *SKINS[0]["size"]))
         heights.append(menu_height(s, program, g))
         if extra:
-            s.key("ctrl+j")
+            s.key("ctrl+j", window=window)
             time.sleep(0.5)
             expect(not s.find_named("Journal", program.pid), "Ctrl+J opened a journal")
         quit_with_ctrl_q(s, program, window)
