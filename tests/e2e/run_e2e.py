@@ -181,7 +181,7 @@ def region_pixels(s, args):
 
 def layered_pixels(s, args):
     s.start_helper(["xcompmgr"])
-    wait_for("xcompmgr", lambda: s.run(["xdotool", "search", "--name", "xcompmgr"], check=False).strip())
+    wait_for("xcompmgr", lambda: s.search("--name", "xcompmgr"))
     program = s.start(s.install(args.program, args.fixture, "appended"))
     window = program.main_window()
     expect("window mode layered" in program.trace(), "a running compositor should give layered mode")

@@ -91,8 +91,7 @@ class Program:
 
     def windows(self):
         """Visible windows of this process."""
-        out = self.session.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)], check=False)
-        return [int(w) for w in out.split()]
+        return self.session.search("--onlyvisible", "--pid", str(self.pid))
 
     def main_window(self, timeout=LONG):
         """The one visible window of the process, once it is mapped and the first frame is out."""
@@ -294,11 +293,21 @@ class Session:
         wait_for("the pointer", lambda: f"x:{x} y:{y} " in self.run(["xdotool", "getmouselocation"]))
         self.run(["xdotool", "click", str(button)])
 
+    def search(self, *criteria):
+        """The windows `xdotool search` finds. It gives up with an X error when a window it walks is
+        destroyed under it (another program ending), which would read as no window at all: asked again."""
+        args = ["xdotool", "search"] + list(criteria)
+        for _ in range(20):
+            try:
+                r = subprocess.run(args, env=self.env, capture_output=True, timeout=SHORT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"{' '.join(args)} did not end within {SHORT:.0f} s")
+            if b"failed request" not in r.stderr:
+                break
+        return [int(w) for w in r.stdout.split()]
+
     def find_named(self, name, pid=None):
-        args = ["xdotool", "search", "--onlyvisible", "--name", name]
-        if pid is not None:
-            args[2:2] = ["--pid", str(pid)]
-        found = [int(w) for w in self.run(args, check=False).split()]
+        found = self.search("--onlyvisible", *(["--pid", str(pid)] if pid is not None else []), "--name", name)
         # xdotool's pattern can match other names too: keep the exact ones.
         return [w for w in found if self.run(["xdotool", "getwindowname", str(w)], check=False).strip() == name]
 
