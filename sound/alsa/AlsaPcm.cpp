@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <vector>
+
+#include "sound/alsa/AlsaApi.h"
 
 namespace vistello::sound::alsa {
 namespace {
@@ -16,7 +19,9 @@ void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceErrors() {
   static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(&Quiet); });
+  std::call_once(once, [] {
+    if (const AlsaApi* api = Alsa()) api->lib_error_set_handler(&Quiet);
+  });
 }
 
 int OpenStreams() { return g_openStreams.load(); }
@@ -49,28 +54,31 @@ bool Pcm::Open(const std::string& name, const sound::WaveFormat& format, unsigne
   Close();
   snd_pcm_format_t sampleFormat;
   if (!SampleFormatFor(format, sampleFormat)) return false;
+  const AlsaApi* api = Alsa();
+  if (!api) return false;
   SilenceErrors();
-  if (snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+  if (api->pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     pcm_ = nullptr;
     return false;
   }
+  api_ = api;
   g_openStreams.fetch_add(1);
   snd_pcm_uframes_t period = 0;
-  bool ok = snd_pcm_set_params(pcm_, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
-                               format.samplesPerSec, 1, latencyUs) == 0 &&
-            snd_pcm_get_params(pcm_, &bufferFrames_, &period) == 0;
+  bool ok = api->pcm_set_params(pcm_, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
+                                format.samplesPerSec, 1, latencyUs) == 0 &&
+            api->pcm_get_params(pcm_, &bufferFrames_, &period) == 0;
   periodFrames_ = period;
   if (ok) {
     // Start as soon as one period is in, not when the whole buffer is.
-    snd_pcm_sw_params_t* sw;
-    snd_pcm_sw_params_alloca(&sw);
-    ok = snd_pcm_sw_params_current(pcm_, sw) == 0 && snd_pcm_sw_params_set_start_threshold(pcm_, sw, period) == 0 &&
-         snd_pcm_sw_params_set_avail_min(pcm_, sw, period) == 0 && snd_pcm_sw_params(pcm_, sw) == 0;
+    std::vector<unsigned char> bytes(api->pcm_sw_params_sizeof());
+    auto* sw = reinterpret_cast<snd_pcm_sw_params_t*>(bytes.data());
+    ok = api->pcm_sw_params_current(pcm_, sw) == 0 && api->pcm_sw_params_set_start_threshold(pcm_, sw, period) == 0 &&
+         api->pcm_sw_params_set_avail_min(pcm_, sw, period) == 0 && api->pcm_sw_params(pcm_, sw) == 0;
   }
   if (ok) {
-    snd_pcm_hw_params_t* hw;
-    snd_pcm_hw_params_alloca(&hw);
-    canPause_ = snd_pcm_hw_params_current(pcm_, hw) == 0 && snd_pcm_hw_params_can_pause(hw);
+    std::vector<unsigned char> bytes(api->pcm_hw_params_sizeof());
+    auto* hw = reinterpret_cast<snd_pcm_hw_params_t*>(bytes.data());
+    canPause_ = api->pcm_hw_params_current(pcm_, hw) == 0 && api->pcm_hw_params_can_pause(hw);
   }
   if (!ok) {
     Close();
@@ -83,42 +91,54 @@ bool Pcm::Open(const std::string& name, const sound::WaveFormat& format, unsigne
 
 void Pcm::Close() {
   if (pcm_) {
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
+    api_->pcm_drop(pcm_);
+    api_->pcm_close(pcm_);
     pcm_ = nullptr;
+    api_ = nullptr;
     g_openStreams.fetch_sub(1);
   }
 }
 
 long Pcm::Write(const std::uint8_t* data, std::size_t frames) {
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, data, frames);
+    const snd_pcm_sframes_t n = api_->pcm_writei(pcm_, data, frames);
     if (n >= 0) return static_cast<long>(n);
     if (n == -EAGAIN) return 0;
     // An underrun (the GUI thread was late with a refill) or a suspend: go on.
-    if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return static_cast<long>(n);
+    if (api_->pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return static_cast<long>(n);
   }
   return -EIO;
 }
 
+void Pcm::SetPaused(bool paused) {
+  const snd_pcm_state_t state = api_->pcm_state(pcm_);
+  if (paused && state == SND_PCM_STATE_RUNNING && canPause_) api_->pcm_pause(pcm_, 1);
+  if (!paused && state == SND_PCM_STATE_PAUSED) api_->pcm_pause(pcm_, 0);
+}
+
+void Pcm::DropAndPrepare() {
+  api_->pcm_drop(pcm_);
+  api_->pcm_prepare(pcm_);
+}
+
 void Pcm::StartIfHolding() {
-  if (snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) return;
-  const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
-  if (avail >= 0 && static_cast<snd_pcm_uframes_t>(avail) < bufferFrames_) snd_pcm_start(pcm_);
+  if (api_->pcm_state(pcm_) != SND_PCM_STATE_PREPARED) return;
+  const snd_pcm_sframes_t avail = api_->pcm_avail(pcm_);
+  if (avail >= 0 && static_cast<snd_pcm_uframes_t>(avail) < bufferFrames_) api_->pcm_start(pcm_);
 }
 
 long Pcm::Delay() {
-  const snd_pcm_state_t state = snd_pcm_state(pcm_);
+  const snd_pcm_state_t state = api_->pcm_state(pcm_);
   if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED && state != SND_PCM_STATE_PAUSED &&
       state != SND_PCM_STATE_DRAINING)
     return 0;
   snd_pcm_sframes_t delay = 0;
-  if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) return 0;
+  if (api_->pcm_delay(pcm_, &delay) < 0 || delay < 0) return 0;
   return static_cast<long>(delay);
 }
 
 std::chrono::microseconds Pcm::TimeToRoom() {
-  const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+  const snd_pcm_sframes_t avail = api_->pcm_avail_update(pcm_);
   const snd_pcm_sframes_t missing =
       static_cast<snd_pcm_sframes_t>(periodFrames_) - (avail < 0 ? 0 : avail);
   const long long us = missing > 0 && rate_ > 0 ? missing * 1000000LL / rate_ : 0;

@@ -16,6 +16,8 @@
 
 namespace vistello::sound::alsa {
 
+struct AlsaApi;
+
 // The ALSA sample format for a wave format, or false when the wave format is
 // not one a wave mapper would accept: PCM of 8, 16, 24 or 32 bits or float
 // of 32 or 64 bits, with block alignment and bytes per second that agree
@@ -23,6 +25,7 @@ namespace vistello::sound::alsa {
 bool SampleFormatFor(const sound::WaveFormat& format, snd_pcm_format_t& out);
 
 // Keeps ALSA's own messages (a missing card, an unknown PCM) off stderr.
+// The library's functions are loaded at the first use (Alsa()).
 void SilenceErrors();
 
 // Streams open now, in the whole process.
@@ -40,7 +43,6 @@ class Pcm {
   bool IsOpen() const { return pcm_ != nullptr; }
   void Close();
 
-  snd_pcm_t* Get() const { return pcm_; }
   std::size_t FrameBytes() const { return frameBytes_; }
   unsigned Rate() const { return rate_; }
   bool CanPause() const { return canPause_; }
@@ -49,6 +51,10 @@ class Pcm {
   // no room now), or a negative error after an underrun could not be
   // recovered from.
   long Write(const std::uint8_t* data, std::size_t frames);
+  // Pauses a running stream (when the device can) or resumes a paused one.
+  void SetPaused(bool paused);
+  // Drops what the stream holds and makes it ready for new frames.
+  void DropAndPrepare();
   // Starts a prepared stream that holds frames but has not reached its start
   // threshold.
   void StartIfHolding();
@@ -60,6 +66,7 @@ class Pcm {
 
  private:
   snd_pcm_t* pcm_ = nullptr;
+  const AlsaApi* api_ = nullptr;  // while open
   std::size_t frameBytes_ = 0;
   bool canPause_ = false;
   snd_pcm_uframes_t bufferFrames_ = 0;

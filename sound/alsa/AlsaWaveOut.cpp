@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "sound/alsa/AlsaApi.h"
 #include "sound/alsa/AlsaPcm.h"
 #include "sound/WaveImage.h"
 
@@ -43,8 +44,9 @@ int AlsaWaveOut::DeviceCount() {
   if (deviceCount_ < 0) {
     alsa::SilenceErrors();
     snd_pcm_t* probe = nullptr;
-    deviceCount_ = snd_pcm_open(&probe, pcmName_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0 ? 1 : 0;
-    if (probe) snd_pcm_close(probe);
+    const alsa::AlsaApi* api = alsa::Alsa();
+    deviceCount_ = api && api->pcm_open(&probe, pcmName_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0 ? 1 : 0;
+    if (probe) api->pcm_close(probe);
   }
   return deviceCount_;
 }
@@ -108,14 +110,14 @@ void AlsaWaveOut::Pause() {
   std::lock_guard lock(mutex_);
   if (!notices_) return;
   paused_ = true;
-  if (snd_pcm_state(pcm_->Get()) == SND_PCM_STATE_RUNNING && pcm_->CanPause()) snd_pcm_pause(pcm_->Get(), 1);
+  pcm_->SetPaused(true);
 }
 
 void AlsaWaveOut::Restart() {
   std::lock_guard lock(mutex_);
   if (!notices_) return;
   paused_ = false;
-  if (snd_pcm_state(pcm_->Get()) == SND_PCM_STATE_PAUSED) snd_pcm_pause(pcm_->Get(), 0);
+  pcm_->SetPaused(false);
   // The first frames go out at once, not when the device thread next runs;
   // it takes over from there.
   Feed();
@@ -139,8 +141,7 @@ void AlsaWaveOut::Reset() {
   // A stream that has taken nothing since it was opened or reset has
   // nothing to drop.
   if (!clean_) {
-    snd_pcm_drop(pcm_->Get());
-    snd_pcm_prepare(pcm_->Get());
+    pcm_->DropAndPrepare();
     clean_ = true;
   }
   ReturnQueued();

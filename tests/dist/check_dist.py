@@ -152,6 +152,30 @@ def library_packages(elf):
     return owners
 
 
+def loaded_at_run_time(build):
+    """The sonames the program loads itself rather than links, as the build recorded them."""
+    names = []
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("VISTELLO_ALSA_SONAME:"):
+                names.append(line.split("=", 1)[1].strip())
+    expect(names, "the build records no library the program loads at run time (VISTELLO_ALSA_SONAME)")
+    return names
+
+
+def package_of(soname):
+    """The Debian package holding the library the loader finds for `soname`."""
+    paths = [l.split(" => ", 1)[1].strip() for l in run([shutil.which("ldconfig") or "/sbin/ldconfig", "-p"]).splitlines()
+             if l.strip().startswith(soname + " ") and " => " in l]
+    expect(paths, f"the loader finds no {soname}")
+    for p in paths:
+        for c in (p, os.path.realpath(p)):
+            r = subprocess.run(["dpkg", "-S", c], capture_output=True, text=True)
+            if r.returncode == 0:
+                return r.stdout.split(":", 1)[0]
+    raise Failure(f"no package holds {soname} ({paths})")
+
+
 def deb(args):
     fresh(args.out)
     run([args.cpack, "-G", "DEB", "--config", os.path.join(args.build, "CPackConfig.cmake"), "-B", args.out],
@@ -184,6 +208,9 @@ def deb(args):
     for name in PROGRAMS:
         missing = library_packages(os.path.join(root, "bin", name)) - depends
         expect(not missing, f"bin/{name} links libraries of {sorted(missing)}, not in Depends: {field('Depends')}")
+    for soname in loaded_at_run_time(args.build):
+        owner = package_of(soname)
+        expect(owner in depends, f"the program loads {soname} (of {owner}), not in Depends: {field('Depends')}")
 
 
 def the_package(folder):
