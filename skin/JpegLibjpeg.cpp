@@ -1,4 +1,5 @@
-// The JPEG decoder over libjpeg(-turbo).
+// The JPEG decoder over libjpeg(-turbo), loaded at the first JPEG picture:
+// the default skins have none, and a library linked costs every start.
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <jerror.h>
@@ -6,12 +7,46 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "platform/SharedLibrary.h"
 #include "skin/JpegDecoder.h"
 #include "skin/JpegStructure.h"
 
+#ifndef VISTELLO_JPEG_SONAME
+#define VISTELLO_JPEG_SONAME "libjpeg.so.62"
+#endif
+
 namespace vistello::skin {
 namespace {
+
+struct JpegApi {
+  decltype(&::jpeg_std_error) std_error = nullptr;
+  decltype(&::jpeg_CreateDecompress) create_decompress = nullptr;
+  decltype(&::jpeg_destroy_decompress) destroy_decompress = nullptr;
+  decltype(&::jpeg_resync_to_restart) resync_to_restart = nullptr;
+  decltype(&::jpeg_read_header) read_header = nullptr;
+  decltype(&::jpeg_start_decompress) start_decompress = nullptr;
+  decltype(&::jpeg_read_scanlines) read_scanlines = nullptr;
+  decltype(&::jpeg_finish_decompress) finish_decompress = nullptr;
+};
+
+// Null when the system has no libjpeg: every JPEG picture is then refused.
+const JpegApi* Jpeg() {
+  static const JpegApi* const api = []() -> const JpegApi* {
+    static JpegApi a;
+    const bool bound = platform::BindSymbols(
+        platform::LoadSharedLibrary(VISTELLO_JPEG_SONAME), std::pair{&a.std_error, "jpeg_std_error"},
+        std::pair{&a.create_decompress, "jpeg_CreateDecompress"},
+        std::pair{&a.destroy_decompress, "jpeg_destroy_decompress"},
+        std::pair{&a.resync_to_restart, "jpeg_resync_to_restart"}, std::pair{&a.read_header, "jpeg_read_header"},
+        std::pair{&a.start_decompress, "jpeg_start_decompress"},
+        std::pair{&a.read_scanlines, "jpeg_read_scanlines"},
+        std::pair{&a.finish_decompress, "jpeg_finish_decompress"});
+    return bound ? &a : nullptr;
+  }();
+  return api;
+}
 
 // Virtual arrays (progressive JPEGs keep all coefficients) beyond this fail the
 // decode instead of taking the machine's memory; skin pictures need a few MB.
@@ -84,45 +119,46 @@ void JpegSkip(j_decompress_ptr info, long count) {
 // Decodes straight into the target's rows, allocated once the JPEG's own size
 // is known to match the entry's header. No object with a destructor may live
 // in this frame (longjmp).
-bool DecodeInto(JpegState* state, TStream* stream, int width, int height, int format, DirectBmp* target) {
+bool DecodeInto(const JpegApi* api, JpegState* state, TStream* stream, int width, int height, int format,
+                DirectBmp* target) {
   std::memset(state, 0, sizeof *state);
   jpeg_decompress_struct* info = &state->info;
-  info->err = jpeg_std_error(&state->errors.pub);
+  info->err = api->std_error(&state->errors.pub);
   state->errors.pub.error_exit = JpegFail;
   state->errors.pub.emit_message = JpegMessage;
   state->errors.pub.output_message = JpegQuiet;
   if (setjmp(state->errors.jump) != 0) {
-    jpeg_destroy_decompress(info);
+    api->destroy_decompress(info);
     return false;
   }
-  jpeg_create_decompress(info);
+  api->create_decompress(info, JPEG_LIB_VERSION, sizeof *info);
   info->mem->max_memory_to_use = kJpegMemoryLimit;
   state->source.stream = stream;
   state->source.pub.init_source = JpegInit;
   state->source.pub.fill_input_buffer = JpegFill;
   state->source.pub.skip_input_data = JpegSkip;
-  state->source.pub.resync_to_restart = jpeg_resync_to_restart;
+  state->source.pub.resync_to_restart = api->resync_to_restart;
   state->source.pub.term_source = JpegTerm;
   info->src = &state->source.pub;
   state->progress.progress_monitor = JpegProgress;
   info->progress = &state->progress;
 
-  jpeg_read_header(info, TRUE);
+  api->read_header(info, TRUE);
   const bool fits = info->image_width == static_cast<JDIMENSION>(width) &&
                     info->image_height == static_cast<JDIMENSION>(height) && target->Allocate(width, height, format);
   if (!fits) {
-    jpeg_destroy_decompress(info);
+    api->destroy_decompress(info);
     return false;
   }
   // The 32-bit form sets the fourth byte to 255: a JPEG is opaque.
   info->out_color_space = format == DirectBmp::kFormat32 ? JCS_EXT_BGRA : JCS_EXT_BGR;
-  jpeg_start_decompress(info);
+  api->start_decompress(info);
   while (info->output_scanline < info->output_height) {
     JSAMPROW row = target->Row(static_cast<int>(info->output_scanline));
-    if (jpeg_read_scanlines(info, &row, 1) != 1) ERREXIT(info, JERR_INPUT_EOF);
+    if (api->read_scanlines(info, &row, 1) != 1) ERREXIT(info, JERR_INPUT_EOF);
   }
-  jpeg_finish_decompress(info);
-  jpeg_destroy_decompress(info);
+  api->finish_decompress(info);
+  api->destroy_decompress(info);
   return true;
 }
 
@@ -130,8 +166,10 @@ bool DecodeInto(JpegState* state, TStream* stream, int width, int height, int fo
 
 bool DecodeJpeg(TStream& stream, std::int64_t /*size*/, int width, int height, int format, DirectBmp& target) {
   if (format != DirectBmp::kFormat24 && format != DirectBmp::kFormat32) return false;
+  const JpegApi* api = Jpeg();
+  if (!api) return false;
   auto state = std::make_unique<JpegState>();
-  return DecodeInto(state.get(), &stream, width, height, format, &target);
+  return DecodeInto(api, state.get(), &stream, width, height, format, &target);
 }
 
 }  // namespace vistello::skin

@@ -157,9 +157,9 @@ def loaded_at_run_time(build):
     names = []
     with open(os.path.join(build, "CMakeCache.txt")) as f:
         for line in f:
-            if line.startswith("VISTELLO_ALSA_SONAME:"):
+            if line.startswith(("VISTELLO_ALSA_SONAME:", "VISTELLO_JPEG_SONAME:")):
                 names.append(line.split("=", 1)[1].strip())
-    expect(names, "the build records no library the program loads at run time (VISTELLO_ALSA_SONAME)")
+    expect(len(names) == 2, f"the build records {names} as the libraries the program loads at run time")
     return names
 
 
