@@ -6,6 +6,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vistello {
 
 std::optional<ShapeMask> BuildShapeMask(const DirectBmp& bmp) {
@@ -104,8 +108,20 @@ namespace {
 static_assert(kShapeKeepAlpha == 0xF0);
 
 // The first pixel from x on (in a row of 32-bit pixels) that is not `kept`,
-// or width. Two pixels at a time through the long runs inside a face.
+// or width. Four or two pixels at a time through the long runs inside a face.
 int RunEnd(const uint8_t* px, int x, int width, bool kept) {
+#if defined(__SSE2__)
+  {
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xF0000000u));
+    const int all = kept ? 0xF : 0;
+    for (; x + 4 <= width; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * x));
+      // One bit per pixel: set when it is kept.
+      const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(v, top), top)));
+      if (mask != all) break;
+    }
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kTop = 0xF0000000F0000000ull;  // both alpha bytes' top bits
     for (; x + 2 <= width; x += 2) {
