@@ -7,8 +7,8 @@
 
 namespace vistello::platform {
 
-// Loads the library named `soname` for the life of the process (a second call
-// finds it loaded); null when it cannot be loaded.
+// Loads the library named `soname` (a DLL's file name on Windows) for the life
+// of the process (a second call finds it loaded); null when it cannot be loaded.
 void* LoadSharedLibrary(const char* soname);
 // The address of `name` in a library LoadSharedLibrary gave; null when absent.
 void* SharedLibrarySymbol(void* library, const char* name);

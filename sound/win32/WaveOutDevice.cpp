@@ -1,5 +1,9 @@
 #include "sound/win32/WaveOutDevice.h"
 
+#include <utility>
+
+#include "platform/SharedLibrary.h"
+
 namespace vistello::sound {
 
 using sound::WaveHeader;
@@ -29,35 +33,19 @@ struct WinmmApi {
   bool complete = false;
 };
 
-template <typename F>
-void Bind(HMODULE library, const char* name, F& out) {
-  out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 const WinmmApi& Winmm() {
   static const WinmmApi api = [] {
-    WinmmApi api;
-    const HMODULE library = LoadLibraryW(L"winmm.dll");
-    if (!library) return api;
-    Bind(library, "waveOutGetNumDevs", api.waveOutGetNumDevs);
-    Bind(library, "waveOutOpen", api.waveOutOpen);
-    Bind(library, "waveOutGetDevCapsW", api.waveOutGetDevCapsW);
-    Bind(library, "waveOutUnprepareHeader", api.waveOutUnprepareHeader);
-    Bind(library, "waveOutPrepareHeader", api.waveOutPrepareHeader);
-    Bind(library, "waveOutWrite", api.waveOutWrite);
-    Bind(library, "waveOutPause", api.waveOutPause);
-    Bind(library, "waveOutRestart", api.waveOutRestart);
-    Bind(library, "waveOutReset", api.waveOutReset);
-    Bind(library, "waveOutGetPosition", api.waveOutGetPosition);
-    Bind(library, "waveOutGetVolume", api.waveOutGetVolume);
-    Bind(library, "waveOutSetVolume", api.waveOutSetVolume);
-    Bind(library, "waveOutClose", api.waveOutClose);
-    Bind(library, "PlaySoundW", api.PlaySoundW);
-    api.complete = api.waveOutGetNumDevs && api.waveOutOpen && api.waveOutGetDevCapsW &&
-                   api.waveOutUnprepareHeader && api.waveOutPrepareHeader && api.waveOutWrite && api.waveOutPause &&
-                   api.waveOutRestart && api.waveOutReset && api.waveOutGetPosition && api.waveOutGetVolume &&
-                   api.waveOutSetVolume && api.waveOutClose && api.PlaySoundW;
-    return api;
+    WinmmApi a;
+    a.complete = platform::BindSymbols(
+        platform::LoadSharedLibrary("winmm.dll"), std::pair{&a.waveOutGetNumDevs, "waveOutGetNumDevs"},
+        std::pair{&a.waveOutOpen, "waveOutOpen"}, std::pair{&a.waveOutGetDevCapsW, "waveOutGetDevCapsW"},
+        std::pair{&a.waveOutUnprepareHeader, "waveOutUnprepareHeader"},
+        std::pair{&a.waveOutPrepareHeader, "waveOutPrepareHeader"}, std::pair{&a.waveOutWrite, "waveOutWrite"},
+        std::pair{&a.waveOutPause, "waveOutPause"}, std::pair{&a.waveOutRestart, "waveOutRestart"},
+        std::pair{&a.waveOutReset, "waveOutReset"}, std::pair{&a.waveOutGetPosition, "waveOutGetPosition"},
+        std::pair{&a.waveOutGetVolume, "waveOutGetVolume"}, std::pair{&a.waveOutSetVolume, "waveOutSetVolume"},
+        std::pair{&a.waveOutClose, "waveOutClose"}, std::pair{&a.PlaySoundW, "PlaySoundW"});
+    return a;
   }();
   return api;
 }
